@@ -1,0 +1,26 @@
+// Fixed-width field helpers shared by both export files.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace velorina {
+
+// Left-aligned field: cut to `ancho` characters or padded with spaces.
+// Error 5 for a negative width.
+std::string AjustaDer(std::string_view texto, int ancho);
+// Right-aligned field: a blank text comes back unchanged; otherwise the text
+// cut to `ancho` characters with at most 30 fill characters in front, the
+// last `ancho` characters of that. Error 5 for a negative width or a blank
+// fill (with a non-blank text).
+std::string RellenaIzq(std::string_view texto, int ancho, std::string_view relleno);
+
+struct PartesDecimales {
+  std::string ParteEntera;
+  std::string ParteDecimal;  // at most two characters
+};
+// Splits the text of an amount at its first "." (else its first ","); the
+// decimals are cut to two, not rounded. Never fails.
+PartesDecimales SeparaDec(std::string_view agValue);
+
+}  // namespace velorina

@@ -1,0 +1,47 @@
+// The two export engines: accounting movements and credits.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "../platform/Aviso.h"
+#include "../platform/Fecha.h"
+#include "../platform/db/Conexion.h"
+#include "../settings/MdMovi.h"
+
+namespace velorina {
+
+// The zone filter of an export window: the values read at the start of a run
+// are those of the whole run.
+struct FiltroZona {
+  bool zona = false;        // CheZon ticked
+  std::string codZona;      // BoundText of DcZon
+  bool subzona = false;     // CheSub ticked
+  std::string codSubzona;   // BoundText of DcSub
+};
+
+// What a run needs from its window besides its arguments.
+struct ContextoExportacion {
+  const MdMovi& cfg;          // the current settings
+  Conexion& CnnPar;           // the window's connection to the parameters database
+  FiltroZona filtro;
+  Interlocutor& interlocutor; // overwrite question and error prompt
+  long lineas = 0;            // out: lines written by the last run
+};
+
+enum TipoComprobante : std::int16_t {
+  RecibosDeCaja = 0,
+  Consignaciones = 1,
+  Egresos = 2,
+  Transferencias = 3,
+  Todos = 4,
+};
+
+// Writes the accounting movements file. False when the user declined to
+// replace the file or aborted before the end; true once the run finished.
+bool GeneraContable(ContextoExportacion& ctx, std::int16_t tipo, const std::string& ruta, const Fecha& FecIni,
+                    const Fecha& FecFin);
+// Writes the credits file. Same result rule.
+bool GeneraCreditos(ContextoExportacion& ctx, const std::string& ruta, const Fecha& FecIni, const Fecha& FecFin);
+
+}  // namespace velorina

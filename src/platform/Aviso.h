@@ -1,0 +1,123 @@
+// The error prompt's rules and the person at the keyboard.
+//
+// Every guarded step of a procedure runs through a Guardia. When a step
+// raises a run-time error, the Interlocutor is asked (AvisoError):
+//   Retry  -> the step runs again;
+//   Ignore -> the step is skipped and the procedure goes on with the next one
+//             (for a test, with the steps that the test guards);
+//   Abort  -> Abortado is thrown; the procedure catches it at its top, runs
+//             its own abort action and leaves.
+#pragma once
+
+#include <deque>
+#include <exception>
+#include <new>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "Errores.h"
+
+namespace velorina {
+
+enum class Respuesta { Abortar, Reintentar, Ignorar };
+
+// What the procedures ask the user. The windows answer with real message
+// boxes; tests and the command-line exporter answer in code.
+class Interlocutor {
+ public:
+  virtual ~Interlocutor() = default;
+  // "Se ha producido un error: " + descripcion, titled "Error No." + numero.
+  virtual Respuesta AvisoError(int numero, const std::string& descripcion) = 0;
+  // Warning question with Yes, No and Cancel, No the default. True only for Yes.
+  virtual bool PreguntaSiNo(const std::string& titulo, const std::string& texto) = 0;
+};
+
+// Thrown by Guardia when the user answers Abort.
+struct Abortado {};
+
+class Guardia {
+ public:
+  explicit Guardia(Interlocutor& interlocutor) : interlocutor_(interlocutor) {}
+
+  Interlocutor& interlocutor() { return interlocutor_; }
+
+  // Runs one step. True when it ran to its end; false when it failed and the
+  // user chose Ignore. Abort throws Abortado.
+  template <class F>
+  bool Paso(F&& paso) {
+    for (;;) {
+      try {
+        paso();
+        return true;
+      } catch (const ErrorEjecucion& e) {
+        if (Pregunta(e.numero(), e.descripcion())) continue;
+        return false;
+      } catch (const std::bad_alloc&) {
+        if (Pregunta(ErrSinMemoria, DescripcionClasica(ErrSinMemoria))) continue;
+        return false;
+      }
+    }
+  }
+
+  // Runs the test of a condition or a loop. Ignore counts as passed: the
+  // procedure goes on with the steps that the test guards.
+  template <class F>
+  bool Prueba(F&& condicion) {
+    bool resultado = true;
+    Paso([&] { resultado = static_cast<bool>(condicion()); });
+    return resultado;
+  }
+
+ private:
+  // True for Retry, false for Ignore; throws on Abort.
+  bool Pregunta(int numero, const std::string& descripcion) {
+    switch (interlocutor_.AvisoError(numero, descripcion)) {
+      case Respuesta::Reintentar: return true;
+      case Respuesta::Ignorar: return false;
+      case Respuesta::Abortar: break;
+    }
+    throw Abortado{};
+  }
+
+  Interlocutor& interlocutor_;
+};
+
+// Answers from a script, for tests and batch runs. Every prompt is recorded.
+// With the script used up, errors are answered with `porDefecto` and
+// questions with `siPorDefecto`.
+class InterlocutorGuion : public Interlocutor {
+ public:
+  struct Aviso {
+    int numero;
+    std::string descripcion;
+  };
+  struct Pregunta {
+    std::string titulo;
+    std::string texto;
+  };
+
+  std::deque<Respuesta> respuestas;
+  std::deque<bool> siNo;
+  Respuesta porDefecto = Respuesta::Abortar;
+  bool siPorDefecto = false;
+  std::vector<Aviso> avisos;
+  std::vector<Pregunta> preguntas;
+
+  Respuesta AvisoError(int numero, const std::string& descripcion) override {
+    avisos.push_back({numero, descripcion});
+    if (respuestas.empty()) return porDefecto;
+    Respuesta r = respuestas.front();
+    respuestas.pop_front();
+    return r;
+  }
+  bool PreguntaSiNo(const std::string& titulo, const std::string& texto) override {
+    preguntas.push_back({titulo, texto});
+    if (siNo.empty()) return siPorDefecto;
+    bool r = siNo.front();
+    siNo.pop_front();
+    return r;
+  }
+};
+
+}  // namespace velorina

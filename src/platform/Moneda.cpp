@@ -1,0 +1,87 @@
+#include "Moneda.h"
+
+#include <cstdlib>
+#include <limits>
+
+#include "Errores.h"
+#include "Texto.h"
+
+namespace velorina {
+
+void AgregaTextoPlano(Moneda m, std::string& d) {
+  std::int64_t v = m.diezmilesimas;
+  // |INT64_MIN| does not fit: work with the unsigned magnitude.
+  std::uint64_t mag = v < 0 ? static_cast<std::uint64_t>(-(v + 1)) + 1 : static_cast<std::uint64_t>(v);
+  std::uint64_t entero = mag / 10000, frac = mag % 10000;
+  if (v < 0) d.push_back('-');
+  char buf[24];
+  int n = 0;
+  do {
+    buf[n++] = static_cast<char>('0' + entero % 10);
+    entero /= 10;
+  } while (entero);
+  while (n) d.push_back(buf[--n]);
+  if (frac) {
+    char f[4] = {static_cast<char>('0' + frac / 1000), static_cast<char>('0' + frac / 100 % 10),
+                 static_cast<char>('0' + frac / 10 % 10), static_cast<char>('0' + frac % 10)};
+    int len = 4;
+    while (f[len - 1] == '0') --len;
+    d.push_back('.');
+    d.append(f, len);
+  }
+}
+
+std::string TextoPlano(Moneda m) {
+  std::string s;
+  AgregaTextoPlano(m, s);
+  return s;
+}
+
+Moneda RedondeaPar(Moneda m) {
+  std::int64_t v = m.diezmilesimas;
+  std::int64_t q = v / 10000, r = v % 10000;  // truncates toward zero
+  if (r > 5000 || (r == 5000 && (q & 1))) ++q;
+  else if (r < -5000 || (r == -5000 && (q & 1))) --q;
+  return {q * 10000};
+}
+
+std::optional<Moneda> LeeMoneda(std::string_view texto) {
+  std::string_view t = Trim(texto);
+  bool negativo = false;
+  std::size_t i = 0;
+  if (i < t.size() && (t[i] == '-' || t[i] == '+')) negativo = t[i++] == '-';
+  unsigned __int128 mag = 0;  // in 1/10,000
+  bool digitos = false;
+  for (; i < t.size() && t[i] >= '0' && t[i] <= '9'; ++i) {
+    digitos = true;
+    mag = mag * 10 + static_cast<unsigned>(t[i] - '0');
+    if (mag > (static_cast<unsigned __int128>(1) << 100)) throw ErrorClasico(ErrDesbordamiento);
+  }
+  mag *= 10000;
+  if (i < t.size() && (t[i] == '.' || t[i] == ',')) {
+    ++i;
+    unsigned escala = 1000;
+    bool masAlla = false;
+    int primeroExtra = -1;
+    for (; i < t.size() && t[i] >= '0' && t[i] <= '9'; ++i) {
+      digitos = true;
+      unsigned dgt = static_cast<unsigned>(t[i] - '0');
+      if (escala) {
+        mag += dgt * escala;
+        escala /= 10;
+      } else if (primeroExtra < 0) {
+        primeroExtra = static_cast<int>(dgt);
+      } else if (dgt) {
+        masAlla = true;
+      }
+    }
+    if (primeroExtra > 5 || (primeroExtra == 5 && (masAlla || (mag & 1)))) ++mag;
+  }
+  if (!digitos || i != t.size()) return std::nullopt;
+  const auto limite = static_cast<unsigned __int128>(std::numeric_limits<std::int64_t>::max());
+  if (mag > limite + (negativo ? 1 : 0)) throw ErrorClasico(ErrDesbordamiento);
+  std::int64_t v = negativo ? static_cast<std::int64_t>(-static_cast<__int128>(mag)) : static_cast<std::int64_t>(mag);
+  return Moneda{v};
+}
+
+}  // namespace velorina

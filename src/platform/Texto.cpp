@@ -1,0 +1,154 @@
+#include "Texto.h"
+
+#include <array>
+#include <cstdint>
+
+namespace velorina {
+
+std::string_view Trim(std::string_view s) {
+  std::size_t a = 0, b = s.size();
+  while (a < b && s[a] == ' ') ++a;
+  while (b > a && s[b - 1] == ' ') --b;
+  return s.substr(a, b - a);
+}
+
+bool EsBlanco(std::string_view s) { return Trim(s).empty(); }
+
+namespace {
+
+// Length of the UTF-8 sequence starting at s[i], or 1 for a stray byte.
+std::size_t LargoSecuencia(std::string_view s, std::size_t i, char32_t* cp) {
+  auto b0 = static_cast<unsigned char>(s[i]);
+  if (b0 < 0x80) {
+    if (cp) *cp = b0;
+    return 1;
+  }
+  std::size_t n;
+  char32_t v;
+  if ((b0 & 0xE0) == 0xC0) { n = 2; v = b0 & 0x1F; }
+  else if ((b0 & 0xF0) == 0xE0) { n = 3; v = b0 & 0x0F; }
+  else if ((b0 & 0xF8) == 0xF0) { n = 4; v = b0 & 0x07; }
+  else { if (cp) *cp = 0xFFFD; return 1; }
+  if (i + n > s.size()) { if (cp) *cp = 0xFFFD; return 1; }
+  for (std::size_t k = 1; k < n; ++k) {
+    auto b = static_cast<unsigned char>(s[i + k]);
+    if ((b & 0xC0) != 0x80) { if (cp) *cp = 0xFFFD; return 1; }
+    v = (v << 6) | (b & 0x3F);
+  }
+  // Overlong forms and surrogates are not characters.
+  if ((n == 2 && v < 0x80) || (n == 3 && v < 0x800) || (n == 4 && (v < 0x10000 || v > 0x10FFFF)) ||
+      (v >= 0xD800 && v <= 0xDFFF)) {
+    if (cp) *cp = 0xFFFD;
+    return 1;
+  }
+  if (cp) *cp = v;
+  return n;
+}
+
+void AgregaUtf8(char32_t cp, std::string& d) {
+  if (cp < 0x80) d.push_back(static_cast<char>(cp));
+  else if (cp < 0x800) { d.push_back(static_cast<char>(0xC0 | (cp >> 6))); d.push_back(static_cast<char>(0x80 | (cp & 0x3F))); }
+  else if (cp < 0x10000) {
+    d.push_back(static_cast<char>(0xE0 | (cp >> 12)));
+    d.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+    d.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  } else {
+    d.push_back(static_cast<char>(0xF0 | (cp >> 18)));
+    d.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
+    d.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+    d.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  }
+}
+
+// Windows-1252 0x80..0x9F; 0 marks the unassigned bytes.
+constexpr std::array<char16_t, 32> kAltos = {
+    0x20AC, 0, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0, 0x017D, 0,
+    0, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0, 0x017E, 0x0178};
+
+char ACaracter1252(char32_t cp) {
+  if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF)) return static_cast<char>(cp);
+  // The five unassigned bytes travel as the C1 code points of the same value.
+  if (cp >= 0x80 && cp <= 0x9F) return kAltos[cp - 0x80] == 0 ? static_cast<char>(cp) : '?';
+  for (std::size_t k = 0; k < kAltos.size(); ++k)
+    if (kAltos[k] != 0 && kAltos[k] == cp) return static_cast<char>(0x80 + k);
+  return '?';
+}
+
+}  // namespace
+
+std::string UCase(std::string_view s) {
+  std::string r;
+  r.reserve(s.size());
+  for (std::size_t i = 0; i < s.size();) {
+    char32_t cp;
+    std::size_t n = LargoSecuencia(s, i, &cp);
+    if (n == 1 && cp == 0xFFFD) {  // keep stray bytes as they are
+      r.push_back(s[i]);
+      i += 1;
+      continue;
+    }
+    if (cp >= 'a' && cp <= 'z') cp -= 32;
+    else if (cp >= 0xE0 && cp <= 0xFE && cp != 0xF7) cp -= 32;
+    AgregaUtf8(cp, r);
+    i += n;
+  }
+  return r;
+}
+
+std::size_t Largo(std::string_view s) {
+  std::size_t n = 0;
+  for (std::size_t i = 0; i < s.size(); ++n) {
+    if (static_cast<unsigned char>(s[i]) < 0x80) ++i;
+    else i += LargoSecuencia(s, i, nullptr);
+  }
+  return n;
+}
+
+std::string_view Izquierda(std::string_view s, std::size_t n) {
+  std::size_t i = 0;
+  for (std::size_t k = 0; k < n && i < s.size(); ++k)
+    i += static_cast<unsigned char>(s[i]) < 0x80 ? 1 : LargoSecuencia(s, i, nullptr);
+  return s.substr(0, i);
+}
+
+std::string_view Derecha(std::string_view s, std::size_t n) {
+  std::size_t total = Largo(s);
+  if (n >= total) return s;
+  std::string_view izq = Izquierda(s, total - n);
+  return s.substr(izq.size());
+}
+
+void AgregaCp1252(std::string_view utf8, std::string& d) {
+  for (std::size_t i = 0; i < utf8.size();) {
+    auto b = static_cast<unsigned char>(utf8[i]);
+    if (b < 0x80) {
+      d.push_back(static_cast<char>(b));
+      ++i;
+      continue;
+    }
+    char32_t cp;
+    i += LargoSecuencia(utf8, i, &cp);
+    d.push_back(ACaracter1252(cp));
+  }
+}
+
+std::string ACp1252(std::string_view utf8) {
+  std::string r;
+  r.reserve(utf8.size());
+  AgregaCp1252(utf8, r);
+  return r;
+}
+
+std::string DeCp1252(std::string_view bytes) {
+  std::string r;
+  r.reserve(bytes.size());
+  for (char c : bytes) {
+    auto b = static_cast<unsigned char>(c);
+    if (b < 0x80) r.push_back(c);
+    else if (b < 0xA0) AgregaUtf8(kAltos[b - 0x80] ? kAltos[b - 0x80] : b, r);
+    else AgregaUtf8(b, r);
+  }
+  return r;
+}
+
+}  // namespace velorina

@@ -1,0 +1,40 @@
+// Text inside the program is UTF-8; widths count characters, not bytes.
+// Files on disk (movi.ini, the exports) are Windows-1252.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace velorina {
+
+// Blanks removed at both ends (spaces only, as the classic Trim).
+std::string_view Trim(std::string_view s);
+// ASCII letters and the Latin-1 letters upper-cased.
+std::string UCase(std::string_view s);
+// True when empty or only spaces.
+bool EsBlanco(std::string_view s);
+
+// Number of characters of a UTF-8 text. A byte that does not start a valid
+// sequence counts as one character.
+std::size_t Largo(std::string_view s);
+// The first n characters.
+std::string_view Izquierda(std::string_view s, std::size_t n);
+// The last n characters.
+std::string_view Derecha(std::string_view s, std::size_t n);
+
+// UTF-8 -> Windows-1252 bytes, "?" for a character that has none, appended to `destino`.
+void AgregaCp1252(std::string_view utf8, std::string& destino);
+std::string ACp1252(std::string_view utf8);
+// Windows-1252 bytes -> UTF-8. The five unassigned bytes map to the C1 code
+// points of the same value, so a round trip keeps every byte.
+std::string DeCp1252(std::string_view bytes);
+
+// Platform path separator.
+#ifdef _WIN32
+inline constexpr char SEP = '\\';
+#else
+inline constexpr char SEP = '/';
+#endif
+
+}  // namespace velorina

@@ -1,0 +1,77 @@
+// The database client: connections and read-only, forward-only recordsets
+// over the two providers (Access-file stand-in on SQLite, SQL Server path
+// over ODBC). No Qt here: the command-line exporter links it without a GUI.
+//
+// Errors raised by Open, a query or a read are ErrorEjecucion with the
+// provider's number and message. No message carries the password or the
+// connection string.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "../Valor.h"
+
+namespace velorina {
+
+class Proveedor;        // one open provider connection
+class CursorProveedor;  // one open provider statement
+
+class Conexion {
+ public:
+  Conexion();
+  ~Conexion();  // closes
+  Conexion(const Conexion&) = delete;
+  Conexion& operator=(const Conexion&) = delete;
+
+  // Opens read-only with a string built by ArmaConexion:
+  //   "Provider=SQLOLEDB;Data Source=...;Initial Catalog=...;User ID=...;Password=..."
+  //   "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=<dir><file>;...;Jet OLEDB:Database Password=..."
+  void Open(const std::string& cadena);
+  bool Abierta() const noexcept;  // State == adStateOpen
+  void Close() noexcept;          // harmless when not open
+
+  Proveedor* proveedor() { return proveedor_.get(); }
+
+ private:
+  std::unique_ptr<Proveedor> proveedor_;
+};
+
+class Recordset {
+ public:
+  Recordset();
+  ~Recordset();  // closes
+  Recordset(const Recordset&) = delete;
+  Recordset& operator=(const Recordset&) = delete;
+
+  // Runs `sql` on `cnn`. Each "?" outside quoted text takes the next value of
+  // `parametros`, bound as a parameter (never spliced into the text).
+  // A recordset may be opened again after Close.
+  void Open(const std::string& sql, Conexion& cnn, const std::vector<Valor>& parametros = {});
+  bool Abierto() const noexcept;
+  void Close() noexcept;  // harmless when not open
+
+  // Above 0 when the query returned rows, 0 when none. Rows stream: this does
+  // not read them all first.
+  long RecordCount();
+  void MoveFirst();  // on the first row; only before any MoveNext
+  bool Eof();
+  void MoveNext();
+
+  // Column by name, without regard to case. Error 3265 when there is no such
+  // column; error 3021 when there is no current row.
+  const Valor& Campo(std::string_view nombre);
+  // The same by position, for loops that look the position up once.
+  int Indice(std::string_view nombre);
+  const Valor& Campo(int indice);
+  std::size_t NumeroCampos();
+  const std::string& NombreCampo(int indice);
+
+ private:
+  std::unique_ptr<CursorProveedor> cursor_;
+};
+
+}  // namespace velorina

@@ -1,0 +1,54 @@
+// The connection settings and movi.ini.
+#pragma once
+
+#include <string>
+
+#include "../platform/Aviso.h"
+
+namespace velorina {
+
+// The settings of one run. The program owns one object and hands it to
+// whoever reads the connection.
+struct MdMovi {
+  std::string RutaApp;       // the executable's directory, ending in the separator
+  bool CnnCargada = false;   // movi.ini read (or the options saved)
+  std::string CnnTipo;       // "SQL" or "JET"
+  std::string CnnServidor;   // server name, or the data directory ending in the separator
+  std::string CnnBase;       // shown only
+  std::string CnnUsuario;
+  std::string CnnClave;
+};
+
+enum class TipoConexion { SQL, JET };
+
+// RutaApp for an executable directory: the separator appended when missing.
+std::string RutaAplicacion(const std::string& directorio);
+// Full path of movi.ini in RutaApp.
+std::string RutaIni(const MdMovi& m);
+
+// Reads movi.ini from RutaApp into the settings and sets CnnCargada. Every
+// step runs under the prompt; false when the user answered Abort (the file
+// is closed; at start-up the program then ends).
+bool LeeConexion(MdMovi& m, Interlocutor& interlocutor);
+// Same, from a given file (the command-line exporter's --ini).
+bool LeeConexionDe(const std::string& ruta, MdMovi& m, Interlocutor& interlocutor);
+
+// Writes movi.ini (owner-only) and makes the values current; CnnCargada
+// becomes true. False when the user answered Abort: the values in memory are
+// then unchanged.
+bool GrabaConexion(MdMovi& m, TipoConexion tipo, const std::string& servidor, const std::string& base,
+                   const std::string& usuario, const std::string& clave, Interlocutor& interlocutor);
+
+// CnnTipo upper-cased and trimmed equals "JET".
+bool EsJet(const MdMovi& m);
+
+// The connection string for a database (server catalog or Access file name).
+std::string ArmaConexion(const MdMovi& m, const std::string& base);
+
+struct RutaSeparada {
+  std::string RutaDir;     // the directory with its final separator, or empty
+  std::string RutaNombre;  // the file name
+};
+RutaSeparada SeparaRuta(const std::string& ruta);
+
+}  // namespace velorina
