@@ -1,0 +1,122 @@
+#include "Argumentos.h"
+
+#include <string_view>
+
+namespace velorina::cli {
+
+namespace {
+
+// Option names with a value; the rest are switches.
+bool LlevaValor(std::string_view nombre) {
+  return nombre == "--desde" || nombre == "--hasta" || nombre == "--tipo" || nombre == "--salida" ||
+         nombre == "--zona" || nombre == "--subzona" || nombre == "--ini";
+}
+
+bool EsInterruptor(std::string_view nombre) { return nombre == "--reemplazar" || nombre == "--help" || nombre == "-h"; }
+
+// "0".."4" only: the positions of the kind list.
+bool LeeTipo(const std::string& texto, int& tipo) {
+  if (texto.size() != 1 || texto[0] < '0' || texto[0] > '4') return false;
+  tipo = texto[0] - '0';
+  return true;
+}
+
+std::string Aplica(Argumentos& a, std::string_view nombre, const std::string& valor) {
+  if (nombre == "--desde") a.desde = valor;
+  else if (nombre == "--hasta") a.hasta = valor;
+  else if (nombre == "--salida") a.salida = valor;
+  else if (nombre == "--zona") a.zona = valor;
+  else if (nombre == "--subzona") a.subzona = valor;
+  else if (nombre == "--ini") a.ini = valor;
+  else if (nombre == "--tipo") {
+    if (a.orden == Orden::Creditos) return "la opción --tipo es solo de comprobantes";
+    if (!LeeTipo(valor, a.tipo)) return "tipo de comprobante no válido: '" + valor + "' (0 a 4)";
+  }
+  return {};
+}
+
+}  // namespace
+
+Lectura LeeArgumentos(const std::vector<std::string>& args) {
+  Lectura r;
+  Argumentos& a = r.argumentos;
+  std::size_t i = 0;
+  for (const auto& s : args)
+    if (s == "--help" || s == "-h") {
+      a.ayuda = true;
+      return r;
+    }
+  if (args.empty()) {
+    r.error = "falta la orden (comprobantes o creditos)";
+    return r;
+  }
+  if (args[0] == "comprobantes") a.orden = Orden::Comprobantes;
+  else if (args[0] == "creditos") a.orden = Orden::Creditos;
+  else {
+    r.error = "orden desconocida: '" + args[0] + "'";
+    return r;
+  }
+  for (i = 1; i < args.size(); ++i) {
+    std::string_view arg = args[i];
+    std::string nombre(arg), valor;
+    bool conIgual = false;
+    if (auto igual = arg.find('='); arg.rfind("--", 0) == 0 && igual != std::string_view::npos) {
+      nombre = std::string(arg.substr(0, igual));
+      valor = std::string(arg.substr(igual + 1));
+      conIgual = true;
+    }
+    if (EsInterruptor(nombre) && !conIgual) {
+      a.reemplazar = true;  // --help was handled above
+      continue;
+    }
+    if (!LlevaValor(nombre)) {
+      r.error = "opción desconocida: '" + std::string(arg) + "'";
+      return r;
+    }
+    if (!conIgual) {
+      if (i + 1 >= args.size()) {
+        r.error = "falta el valor de " + nombre;
+        return r;
+      }
+      valor = args[++i];
+    }
+    if (std::string e = Aplica(a, nombre, valor); !e.empty()) {
+      r.error = e;
+      return r;
+    }
+  }
+  if (a.desde.empty()) r.error = "falta --desde";
+  else if (a.hasta.empty()) r.error = "falta --hasta";
+  else if (a.salida.empty()) r.error = "falta --salida";
+  return r;
+}
+
+std::string Uso() {
+  return "Uso:\n"
+         "  velorina-export comprobantes --desde DD-MM-AAAA --hasta DD-MM-AAAA [--tipo N] --salida RUTA\n"
+         "                               [--zona COD] [--subzona COD] [--reemplazar] [--ini RUTA]\n"
+         "  velorina-export creditos     --desde DD-MM-AAAA --hasta DD-MM-AAAA --salida RUTA\n"
+         "                               [--zona COD] [--subzona COD] [--reemplazar] [--ini RUTA]\n"
+         "  velorina-export --help\n"
+         "\n"
+         "Órdenes:\n"
+         "  comprobantes   escribe el Archivo de Contabilidad (movimientos contables)\n"
+         "  creditos       escribe el Archivo de Créditos (facturas a crédito)\n"
+         "\n"
+         "Opciones:\n"
+         "  --desde FECHA    primer día, DD-MM-AAAA\n"
+         "  --hasta FECHA    último día, DD-MM-AAAA\n"
+         "  --tipo N         tipo de comprobante: 0 Recibos de caja, 1 Consignaciones, 2 Egresos,\n"
+         "                   3 Transferencias, 4 Todos (por defecto 4)\n"
+         "  --salida RUTA    ruta completa del archivo a escribir\n"
+         "  --zona COD       solo los clientes de la zona COD\n"
+         "  --subzona COD    solo los clientes de la sub-zona COD\n"
+         "  --reemplazar     reemplaza el archivo si ya existe\n"
+         "  --ini RUTA       archivo de conexión (por defecto movi.ini junto al programa)\n"
+         "  --help           muestra esta ayuda\n"
+         "\n"
+         "Estado de salida: 0 correcto, 1 error durante la exportación, 2 uso, conexión o fechas\n"
+         "incorrectas, 3 el archivo existe y no se pidió --reemplazar.\n";
+}
+
+}  // namespace velorina::cli

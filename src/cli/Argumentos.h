@@ -1,0 +1,38 @@
+// The command line of velorina-export. Plain C++, no I/O: the program and the
+// fuzz target both call LeeArgumentos.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace velorina::cli {
+
+enum class Orden { Ninguna, Comprobantes, Creditos };
+
+struct Argumentos {
+  Orden orden = Orden::Ninguna;
+  bool ayuda = false;           // --help
+  std::string desde;            // DD-MM-YYYY, checked later as the date fields do
+  std::string hasta;
+  int tipo = 4;                 // voucher kind 0..4, "Todos" by default
+  std::string salida;           // full output path, as given
+  std::optional<std::string> zona;     // --zona COD ticks the zone box
+  std::optional<std::string> subzona;  // --subzona COD ticks the sub-zone box
+  bool reemplazar = false;
+  std::optional<std::string> ini;      // movi.ini elsewhere than beside the program
+};
+
+struct Lectura {
+  Argumentos argumentos;
+  std::string error;  // empty when the line was understood
+  bool Valida() const { return error.empty(); }
+};
+
+// Reads the arguments after the program name. Never throws for any input.
+Lectura LeeArgumentos(const std::vector<std::string>& args);
+
+// The usage text, in Spanish.
+std::string Uso();
+
+}  // namespace velorina::cli
