@@ -42,6 +42,9 @@ Moneda RedondeaPar(Moneda m) {
   std::int64_t q = v / 10000, r = v % 10000;  // truncates toward zero
   if (r > 5000 || (r == 5000 && (q & 1))) ++q;
   else if (r < -5000 || (r == -5000 && (q & 1))) --q;
+  // The largest amounts round past what currency holds.
+  if (q > std::numeric_limits<std::int64_t>::max() / 10000 || q < std::numeric_limits<std::int64_t>::min() / 10000)
+    throw ErrorClasico(ErrDesbordamiento);
   return {q * 10000};
 }
 

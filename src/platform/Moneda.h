@@ -24,6 +24,7 @@ std::string TextoPlano(Moneda m);
 void AgregaTextoPlano(Moneda m, std::string& d);
 
 // Rounded to a whole amount, halves to the even neighbour (2.5 -> 2, 3.5 -> 4, -2.5 -> -2).
+// Error 6 when the rounded amount is beyond what currency holds.
 Moneda RedondeaPar(Moneda m);
 
 // A decimal number ("12.3456", "-15", " 7,5", "1e3" not accepted) as currency.
