@@ -15,6 +15,11 @@ std::string AjustaDer(std::string_view texto, int ancho);
 // fill (with a non-blank text).
 std::string RellenaIzq(std::string_view texto, int ancho, std::string_view relleno);
 
+// The same two, appended to `destino` (the record builders' form: no
+// temporary per field). On an error `destino` is left as it was.
+void AgregaAjustaDer(std::string_view texto, int ancho, std::string& destino);
+void AgregaRellenaIzq(std::string_view texto, int ancho, std::string_view relleno, std::string& destino);
+
 struct PartesDecimales {
   std::string ParteEntera;
   std::string ParteDecimal;  // at most two characters
@@ -22,5 +27,12 @@ struct PartesDecimales {
 // Splits the text of an amount at its first "." (else its first ","); the
 // decimals are cut to two, not rounded. Never fails.
 PartesDecimales SeparaDec(std::string_view agValue);
+
+// Same split as views into `agValue` (or into constant text): no allocation.
+struct PartesDecimalesVista {
+  std::string_view ParteEntera;
+  std::string_view ParteDecimal;
+};
+PartesDecimalesVista SeparaDecVista(std::string_view agValue) noexcept;
 
 }  // namespace velorina

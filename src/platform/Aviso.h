@@ -11,7 +11,9 @@
 
 #include <deque>
 #include <exception>
+#include <memory>
 #include <new>
+#include <type_traits>
 #include <string>
 #include <utility>
 #include <vector>
@@ -46,18 +48,8 @@ class Guardia {
   // user chose Ignore. Abort throws Abortado.
   template <class F>
   bool Paso(F&& paso) {
-    for (;;) {
-      try {
-        paso();
-        return true;
-      } catch (const ErrorEjecucion& e) {
-        if (Pregunta(e.numero(), e.descripcion())) continue;
-        return false;
-      } catch (const std::bad_alloc&) {
-        if (Pregunta(ErrSinMemoria, DescripcionClasica(ErrSinMemoria))) continue;
-        return false;
-      }
-    }
+    using Tipo = std::remove_reference_t<F>;
+    return Ejecuta(&Llama<Tipo>, const_cast<void*>(static_cast<const void*>(std::addressof(paso))));
   }
 
   // Runs the test of a condition or a loop. Ignore counts as passed: the
@@ -70,6 +62,17 @@ class Guardia {
   }
 
  private:
+  // The retry loop lives out of line, behind a plain function pointer.
+  // GCC 12 at -O1 and above drops the store that initialises a local when a
+  // lambda inlined into the caller assigns a struct returned by a call that
+  // throws: after an ignored step the local held garbage instead of the value
+  // it had before. A step that the optimiser cannot see through keeps it.
+  template <class F>
+  static void Llama(void* paso) {
+    (*static_cast<F*>(paso))();
+  }
+  bool Ejecuta(void (*llama)(void*), void* paso);
+
   // True for Retry, false for Ignore; throws on Abort.
   bool Pregunta(int numero, const std::string& descripcion) {
     switch (interlocutor_.AvisoError(numero, descripcion)) {

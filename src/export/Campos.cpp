@@ -1,0 +1,93 @@
+#include "Campos.h"
+
+#include <algorithm>
+
+#include "../platform/Errores.h"
+#include "../platform/Texto.h"
+
+namespace velorina {
+
+namespace {
+
+constexpr std::size_t kMaxRelleno = 30;
+
+bool EsAscii(std::string_view s) {
+  for (char c : s)
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  return true;
+}
+
+// Characters of `s` and its first `n` characters, in one pass for ASCII.
+struct Corte {
+  std::string_view texto;  // the first n characters
+  std::size_t largo;       // their count
+};
+Corte Corta(std::string_view s, std::size_t n) {
+  if (EsAscii(s)) {
+    std::size_t k = std::min(s.size(), n);
+    return {s.substr(0, k), k};
+  }
+  std::string_view izq = Izquierda(s, n);
+  return {izq, Largo(izq)};
+}
+
+}  // namespace
+
+void AgregaAjustaDer(std::string_view texto, int ancho, std::string& d) {
+  if (ancho < 0) throw ErrorClasico(ErrLlamadaInvalida);
+  auto n = static_cast<std::size_t>(ancho);
+  Corte c = Corta(texto, n);
+  d.append(c.texto);
+  d.append(n - c.largo, ' ');
+}
+
+void AgregaRellenaIzq(std::string_view texto, int ancho, std::string_view relleno, std::string& d) {
+  if (EsBlanco(texto)) {
+    d.append(texto);
+    return;
+  }
+  std::string_view r = Trim(relleno);
+  if (ancho < 0 || r.empty()) throw ErrorClasico(ErrLlamadaInvalida);
+  std::string_view fill = Izquierda(r, 1);
+  auto n = static_cast<std::size_t>(ancho);
+  Corte c = Corta(texto, n);
+  std::size_t faltan = std::min(n - c.largo, kMaxRelleno);
+  if (fill.size() == 1) {
+    d.append(faltan, fill[0]);
+  } else {
+    for (std::size_t k = 0; k < faltan; ++k) d.append(fill);
+  }
+  d.append(c.texto);
+}
+
+std::string AjustaDer(std::string_view texto, int ancho) {
+  std::string r;
+  AgregaAjustaDer(texto, ancho, r);
+  return r;
+}
+
+std::string RellenaIzq(std::string_view texto, int ancho, std::string_view relleno) {
+  std::string r;
+  AgregaRellenaIzq(texto, ancho, relleno, r);
+  return r;
+}
+
+PartesDecimalesVista SeparaDecVista(std::string_view v) noexcept {
+  static constexpr std::string_view kCero = "0";
+  if (EsBlanco(v)) return {kCero, kCero};
+  std::size_t p = v.find('.');
+  if (p == std::string_view::npos) p = v.find(',');
+  if (p == std::string_view::npos) return {v, kCero};
+  std::string_view dec = v.substr(p + 1);
+  // Cut, not rounded. Neither separator can sit inside a UTF-8 sequence.
+  if (!EsAscii(dec)) dec = Izquierda(dec, 2);
+  else if (dec.size() > 2) dec = dec.substr(0, 2);
+  return {v.substr(0, p), dec};
+}
+
+PartesDecimales SeparaDec(std::string_view agValue) {
+  PartesDecimalesVista p = SeparaDecVista(agValue);
+  return {std::string(p.ParteEntera), std::string(p.ParteDecimal)};
+}
+
+}  // namespace velorina

@@ -1,0 +1,149 @@
+#include "Registros.h"
+
+#include <algorithm>
+
+#include "../platform/Errores.h"
+#include "../platform/Texto.h"
+#include "Campos.h"
+
+namespace velorina {
+
+namespace {
+
+// Runs every step straight through: errors reach the caller.
+struct SinGuardia {
+  template <class F>
+  bool Paso(F&& paso) {
+    paso();
+    return true;
+  }
+  template <class F>
+  bool Prueba(F&& condicion) {
+    return static_cast<bool>(condicion());
+  }
+};
+
+// One field: a step that appends to `d`. A failed attempt leaves `d` as it
+// was, so a retry does not repeat characters and an ignored field is missing.
+template <class G, class F>
+void Campo(G& g, std::string& d, F&& agrega) {
+  g.Paso([&] {
+    const std::size_t antes = d.size();
+    try {
+      agrega();
+    } catch (...) {
+      d.resize(antes);
+      throw;
+    }
+  });
+}
+
+// The text of a value without a copy when it is text already.
+std::string_view Vista(const Valor& v, std::string& tmp) {
+  if (const std::string* s = v.Texto()) return *s;
+  tmp.clear();
+  AgregaTexto(v, tmp);
+  return tmp;
+}
+
+void AgregaAAAAMMDD(const Valor& v, std::string& d) {
+  Fecha f = ComoFecha(v);
+  if (f.anio < 0 || f.anio > 9999) {
+    d += FormatoAAAAMMDD(f);
+    return;
+  }
+  char b[8] = {static_cast<char>('0' + f.anio / 1000),     static_cast<char>('0' + f.anio / 100 % 10),
+               static_cast<char>('0' + f.anio / 10 % 10),  static_cast<char>('0' + f.anio % 10),
+               static_cast<char>('0' + f.mes / 10 % 10),   static_cast<char>('0' + f.mes % 10),
+               static_cast<char>('0' + f.dia / 10 % 10),   static_cast<char>('0' + f.dia % 10)};
+  d.append(b, sizeof b);
+}
+
+template <class G>
+void ArmaContable(const EntradaContable& e, std::string& r, G& g) {
+  std::string tmp;  // text of a non-text value
+  Campo(g, r, [&] { AgregaTexto(e.MOV_CIA, r); });
+  Campo(g, r, [&] { AgregaAAAAMMDD(e.MOV_FEC, r); });
+  Campo(g, r, [&] {
+    std::string_view tip = Vista(e.MOV_TIP, tmp);
+    if (Largo(tip) < 3) AgregaRellenaIzq(tip, 2, "0", r);
+    else r.append(Izquierda(tip, 2));
+  });
+  Campo(g, r, [&] { AgregaAjustaDer(Vista(e.MOV_CUE, tmp), 12, r); });
+  Campo(g, r, [&] { AgregaRellenaIzq(Vista(e.MOV_DOC, tmp), 8, "0", r); });
+  Campo(g, r, [&] { AgregaAAAAMMDD(e.MOV_FEC, r); });
+  Campo(g, r, [&] { AgregaAjustaDer(Vista(e.MOV_DET, tmp), 40, r); });
+  Campo(g, r, [&] { AgregaRellenaIzq(EsBlanco(e.nit) ? std::string_view("0") : e.nit, 11, "0", r); });
+
+  // Amount: the debit when it is above 0, else the credit, whatever it holds.
+  const bool debito = g.Prueba([&] { return ComoMoneda(e.MOV_DEB).diezmilesimas > 0; });
+  Campo(g, r, [&] { r.push_back(debito ? 'D' : 'C'); });
+  Moneda monto;
+  g.Paso([&] { monto = ComoMoneda(debito ? e.MOV_DEB : e.MOV_CRE); });
+  std::string plano;  // short: stays in the small-string buffer
+  PartesDecimalesVista partes{"0", "0"};
+  g.Paso([&] {
+    plano.clear();
+    AgregaTextoPlano(monto, plano);
+    partes = SeparaDecVista(plano);
+  });
+  Campo(g, r, [&] { AgregaRellenaIzq(partes.ParteEntera, 13, "0", r); });
+  Campo(g, r, [&] {
+    r.append(partes.ParteDecimal);
+    r.append(2 - std::min<std::size_t>(2, Largo(partes.ParteDecimal)), '0');
+  });
+
+  Campo(g, r, [&] { AgregaAjustaDer(Vista(e.MOV_TIP, tmp), 3, r); });
+  Campo(g, r, [&] { AgregaRellenaIzq(Vista(e.MOV_AGE, tmp), 4, "0", r); });
+  Campo(g, r, [&] { AgregaAjustaDer(e.agencia, 6, r); });
+}
+
+template <class G>
+void ArmaCredito(const EntradaCredito& e, Moneda& redondeado, std::string& l, G& g) {
+  std::string tmp;
+  Campo(g, l, [&] {
+    // A Null company is "any other value".
+    std::string_view cia = e.FAC_CIA.EsNulo() ? std::string_view() : Vista(e.FAC_CIA, tmp);
+    l.append(Trim(cia) == "05" ? "50" : "01");
+  });
+  Campo(g, l, [&] { AgregaAAAAMMDD(e.FAC_FEC, l); });
+  Campo(g, l, [&] { AgregaRellenaIzq(Vista(e.FAC_NUM, tmp), 7, "0", l); });
+  Campo(g, l, [&] { AgregaRellenaIzq(e.cliente, 11, "0", l); });
+  Campo(g, l, [&] { AgregaRellenaIzq(e.agencia, 5, "0", l); });
+  Campo(g, l, [&] { AgregaAjustaDer(e.nombreAgencia, 7, l); });
+  g.Paso([&] { redondeado = RedondeaPar(ComoMoneda(e.FAC_NET)); });
+  Campo(g, l, [&] {
+    std::string plano;
+    AgregaTextoPlano(redondeado, plano);
+    AgregaRellenaIzq(plano, 13, "0", l);
+  });
+  l.append("0000000P");
+}
+
+}  // namespace
+
+void ArmaRegistroContable(const EntradaContable& e, std::string& registro, Guardia& g) {
+  ArmaContable(e, registro, g);
+}
+
+std::string RegistroContable(const EntradaContable& e) {
+  std::string r;
+  r.reserve(128);
+  SinGuardia g;
+  ArmaContable(e, r, g);
+  return r;
+}
+
+void ArmaLineaCredito(const EntradaCredito& e, Moneda& redondeado, std::string& linea, Guardia& g) {
+  ArmaCredito(e, redondeado, linea, g);
+}
+
+std::string LineaCredito(const EntradaCredito& e, Moneda& redondeado) {
+  std::string l;
+  l.reserve(64);
+  SinGuardia g;
+  ArmaCredito(e, redondeado, l, g);
+  return l;
+}
+
+}  // namespace velorina

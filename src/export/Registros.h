@@ -1,0 +1,47 @@
+// The two record layouts: one accounting movement line (120 characters) and
+// one credits line (61 characters), each built from the row's values.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "../platform/Aviso.h"
+#include "../platform/Moneda.h"
+#include "../platform/Valor.h"
+
+namespace velorina {
+
+// One movement row, for the accounting record. References into the row's values.
+struct EntradaContable {
+  const Valor& MOV_CIA;
+  const Valor& MOV_FEC;
+  const Valor& MOV_TIP;
+  const Valor& MOV_CUE;
+  const Valor& MOV_DOC;
+  const Valor& MOV_DET;
+  const Valor& MOV_DEB;
+  const Valor& MOV_CRE;
+  const Valor& MOV_AGE;
+  std::string_view nit;      // NIT text of the row (already "0" when blank; the builder applies the rule again harmlessly)
+  std::string_view agencia;  // AGE_NOM found, or empty
+};
+// Appends the record (without line end) to `registro`. Each field is one guarded step:
+// a field whose step fails and is answered Ignore is missing from the record.
+void ArmaRegistroContable(const EntradaContable& e, std::string& registro, Guardia& g);
+std::string RegistroContable(const EntradaContable& e);  // unguarded convenience: errors propagate
+
+struct EntradaCredito {
+  const Valor& FAC_CIA;
+  const Valor& FAC_FEC;
+  const Valor& FAC_NUM;
+  const Valor& FAC_NET;
+  std::string_view cliente;        // FAC_CLI as text, read by the engine
+  std::string_view agencia;        // FAC_AGE as text, read by the engine
+  std::string_view nombreAgencia;  // AGE_NOM found, or empty
+};
+// Appends the 61-character credits line. `redondeado` is the rounded amount, kept
+// from one row to the next: when reading FAC_NET fails and is ignored, the last amount stays.
+void ArmaLineaCredito(const EntradaCredito& e, Moneda& redondeado, std::string& linea, Guardia& g);
+std::string LineaCredito(const EntradaCredito& e, Moneda& redondeado);
+
+}  // namespace velorina
