@@ -1,0 +1,83 @@
+// What a provider offers the database client: a connection that runs one
+// query at a time into a forward-only cursor of typed values.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "../Valor.h"
+
+namespace velorina {
+
+// ADO's numbers for the two errors of the recordset itself.
+inline constexpr int ErrItemNoEncontrado = 3265;
+inline constexpr int ErrSinRegistroActual = 3021;
+inline constexpr int ErrProveedorNoEncontrado = 3706;
+// The OLE DB "unspecified error", used when a driver gives no number.
+inline constexpr int ErrProveedorSinNumero = -2147467259;
+
+// The navigation every provider shares: the first row is fetched when the
+// query opens, so the row count can say whether rows came without reading
+// them all.
+class CursorProveedor {
+ public:
+  virtual ~CursorProveedor() = default;
+
+  // Called once by the provider right after executing.
+  void Empieza();
+
+  bool HayFilas() const noexcept { return hayFilas_; }
+  bool Eof() const noexcept { return !actual_; }
+  void MoveNext();
+  void MoveFirst();
+
+  int Indice(std::string_view nombre);
+  const Valor& Campo(int indice);
+  std::size_t NumeroCampos() const noexcept { return nombres_.size(); }
+  const std::string& NombreCampo(int indice) const;
+
+ protected:
+  // Column names, set by the provider before Empieza.
+  std::vector<std::string> nombres_;
+
+  // Advances to the next row; false after the last one.
+  virtual bool Avanza() = 0;
+  // Runs the query again, before its first row.
+  virtual void Reinicia() = 0;
+  // The value of a column of the current row.
+  virtual const Valor& Valor_(int indice) = 0;
+
+ private:
+  bool hayFilas_ = false;
+  bool actual_ = false;
+  bool enPrimera_ = false;
+  std::vector<std::string> mayusculas_;
+  void ExigeFila() const;
+  void ExigeIndice(int indice) const;
+};
+
+class Proveedor {
+ public:
+  virtual ~Proveedor() = default;
+  // Runs a read-only query; each "?" takes the next parameter.
+  virtual std::unique_ptr<CursorProveedor> Ejecuta(const std::string& sql,
+                                                   const std::vector<Valor>& parametros) = 0;
+};
+
+// The provider named by a connection string, opened.
+std::unique_ptr<Proveedor> AbreProveedor(const std::string& cadena);
+
+}  // namespace velorina
+
+namespace velorina {
+
+// A number read from its text as exact currency; the text itself when it is
+// not a number the currency can hold.
+Valor MonedaDeTexto(std::string_view texto);
+// A day read from "YYYY-MM-DD[ time]"; the text itself when it is not one.
+Valor FechaDeTexto(std::string_view texto);
+
+}  // namespace velorina

@@ -1,0 +1,222 @@
+#include "ProveedorSqlite.h"
+
+#include <sqlite3.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "../Errores.h"
+#include "TraduceJet.h"
+
+namespace velorina {
+
+namespace {
+
+using BaseSqlite = std::shared_ptr<sqlite3>;
+
+constexpr int EsperaOcupadaMs = 5000;
+
+enum class Clase { SinTipo, Texto, Entero, Fecha, Moneda };
+
+// The kind of value a declared column type gives, by the words it contains.
+Clase ClaseDeclarada(const char* declarado) {
+  if (declarado == nullptr) return Clase::SinTipo;
+  std::string t = MayusculasAscii(declarado);
+  auto tiene = [&](const char* p) { return t.find(p) != std::string::npos; };
+  if (tiene("DATE") || tiene("TIME")) return Clase::Fecha;
+  if (tiene("CHAR") || tiene("TEXT") || tiene("CLOB") || tiene("MEMO")) return Clase::Texto;
+  if (tiene("INT") || tiene("COUNTER") || tiene("LONG") || tiene("SHORT") || tiene("BYTE")) return Clase::Entero;
+  if (tiene("CURRENCY") || tiene("MONEY") || tiene("NUMERIC") || tiene("DECIMAL") || tiene("REAL") ||
+      tiene("FLOA") || tiene("DOUB") || tiene("SINGLE"))
+    return Clase::Moneda;
+  return Clase::SinTipo;
+}
+
+[[noreturn]] void ErrorDe(sqlite3* db) {
+  throw ErrorEjecucion(sqlite3_extended_errcode(db), sqlite3_errmsg(db));
+}
+
+std::string_view TextoColumna(sqlite3_stmt* st, int i) {
+  const unsigned char* p = sqlite3_column_text(st, i);
+  return p ? std::string_view(reinterpret_cast<const char*>(p), static_cast<std::size_t>(sqlite3_column_bytes(st, i)))
+           : std::string_view{};
+}
+
+Valor PorAlmacenamiento(sqlite3_stmt* st, int i) {
+  switch (sqlite3_column_type(st, i)) {
+    case SQLITE_NULL: return Valor(Nulo{});
+    case SQLITE_INTEGER: return Valor(static_cast<std::int64_t>(sqlite3_column_int64(st, i)));
+    case SQLITE_FLOAT: return MonedaDeTexto(TextoColumna(st, i));
+    default: return Valor(std::string(TextoColumna(st, i)));
+  }
+}
+
+Valor ValorColumna(sqlite3_stmt* st, int i, Clase clase) {
+  int almacen = sqlite3_column_type(st, i);
+  if (almacen == SQLITE_NULL) return Valor(Nulo{});
+  switch (clase) {
+    case Clase::Texto: return Valor(std::string(TextoColumna(st, i)));
+    case Clase::Moneda: return MonedaDeTexto(TextoColumna(st, i));
+    case Clase::Fecha:
+      if (almacen == SQLITE_TEXT) return FechaDeTexto(TextoColumna(st, i));
+      break;
+    case Clase::Entero:
+      if (almacen == SQLITE_INTEGER) return Valor(static_cast<std::int64_t>(sqlite3_column_int64(st, i)));
+      break;
+    case Clase::SinTipo: break;
+  }
+  return PorAlmacenamiento(st, i);
+}
+
+class CursorSqlite final : public CursorProveedor {
+ public:
+  CursorSqlite(BaseSqlite base, sqlite3_stmt* st) : base_(std::move(base)), st_(st) {
+    int n = sqlite3_column_count(st_);
+    for (int i = 0; i < n; ++i) {
+      const char* nombre = sqlite3_column_name(st_, i);
+      nombres_.emplace_back(nombre ? nombre : "");
+      clases_.push_back(ClaseDeclarada(sqlite3_column_decltype(st_, i)));
+    }
+    fila_.resize(static_cast<std::size_t>(n));
+    leidos_.resize(static_cast<std::size_t>(n));
+  }
+  ~CursorSqlite() override { sqlite3_finalize(st_); }
+  CursorSqlite(const CursorSqlite&) = delete;
+  CursorSqlite& operator=(const CursorSqlite&) = delete;
+
+ protected:
+  bool Avanza() override {
+    std::fill(leidos_.begin(), leidos_.end(), 0);
+    int rc = sqlite3_step(st_);
+    if (rc == SQLITE_ROW) return true;
+    if (rc == SQLITE_DONE) return false;
+    ErrorDe(base_.get());
+  }
+
+  void Reinicia() override { sqlite3_reset(st_); }
+
+  const Valor& Valor_(int indice) override {
+    auto i = static_cast<std::size_t>(indice);
+    if (!leidos_[i]) {
+      fila_[i] = ValorColumna(st_, indice, clases_[i]);
+      leidos_[i] = 1;
+    }
+    return fila_[i];
+  }
+
+ private:
+  BaseSqlite base_;  // keeps the file open while the rows are read
+  sqlite3_stmt* st_;
+  std::vector<Clase> clases_;
+  std::vector<Valor> fila_;
+  std::vector<char> leidos_;
+};
+
+void Enlaza(sqlite3* db, sqlite3_stmt* st, int n, const Valor& v) {
+  int rc = std::visit(
+      [&](const auto& x) -> int {
+        using T = std::decay_t<decltype(x)>;
+        if constexpr (std::is_same_v<T, Nulo>) {
+          return sqlite3_bind_null(st, n);
+        } else if constexpr (std::is_same_v<T, std::string>) {
+          return sqlite3_bind_text(st, n, x.data(), static_cast<int>(x.size()), SQLITE_TRANSIENT);
+        } else if constexpr (std::is_same_v<T, std::int64_t>) {
+          return sqlite3_bind_int64(st, n, x);
+        } else if constexpr (std::is_same_v<T, Fecha>) {
+          std::string t = FormatoAAAAMMDD(x);
+          t.insert(6, 1, '-');
+          t.insert(4, 1, '-');
+          return sqlite3_bind_text(st, n, t.data(), static_cast<int>(t.size()), SQLITE_TRANSIENT);
+        } else {
+          std::string t = TextoPlano(x);
+          return sqlite3_bind_text(st, n, t.data(), static_cast<int>(t.size()), SQLITE_TRANSIENT);
+        }
+      },
+      v.dato());
+  if (rc != SQLITE_OK) ErrorDe(db);
+}
+
+class ProveedorSqlite final : public Proveedor {
+ public:
+  explicit ProveedorSqlite(BaseSqlite base) : base_(std::move(base)) {}
+
+  std::unique_ptr<CursorProveedor> Ejecuta(const std::string& sql, const std::vector<Valor>& parametros) override {
+    sqlite3* db = base_.get();
+    std::string traducido = TraduceSqlJet(sql);
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, traducido.c_str(), static_cast<int>(traducido.size()) + 1, &st, nullptr) != SQLITE_OK)
+      ErrorDe(db);
+    if (st == nullptr) throw ErrorEjecucion(SQLITE_MISUSE, "No hay consulta que ejecutar.");
+    auto cursor = std::make_unique<CursorSqlite>(base_, st);
+    if (static_cast<std::size_t>(sqlite3_bind_parameter_count(st)) != parametros.size())
+      throw ErrorEjecucion(SQLITE_RANGE, "La consulta espera " + std::to_string(sqlite3_bind_parameter_count(st)) +
+                                             " parámetros y recibió " + std::to_string(parametros.size()) + ".");
+    for (std::size_t i = 0; i < parametros.size(); ++i) Enlaza(db, st, static_cast<int>(i + 1), parametros[i]);
+    cursor->Empieza();
+    return cursor;
+  }
+
+ private:
+  BaseSqlite base_;
+};
+
+// "file:" URI of a path, so that no part of a file name is read as an option.
+std::string UriDe(const std::string& ruta) {
+  static const char* hex = "0123456789ABCDEF";
+  std::string uri = "file:";
+  for (unsigned char c : ruta) {
+    bool libre = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
+                 c == '.' || c == '_' || c == '~' || c == '/';
+    if (libre) {
+      uri += static_cast<char>(c);
+    } else {
+      uri += '%';
+      uri += hex[c >> 4];
+      uri += hex[c & 15];
+    }
+  }
+  return uri + "?mode=ro";
+}
+
+// The file must exist and be a SQLite 3 database; an Access file is named
+// as such, so the user knows to convert the data directory.
+void CompruebaCabecera(const std::string& ruta) {
+  std::FILE* f = std::fopen(ruta.c_str(), "rb");
+  if (f == nullptr) {
+    int e = errno;
+    throw ErrorEjecucion(SQLITE_CANTOPEN, "No se puede abrir el archivo de base de datos '" + ruta +
+                                              "': " + (e == ENOENT ? "no existe." : std::strerror(e)));
+  }
+  char cabecera[32] = {};
+  std::size_t leidos = std::fread(cabecera, 1, sizeof cabecera, f);
+  std::fclose(f);
+  std::string_view c(cabecera, leidos);
+  if (c.size() >= 16 && c.substr(0, 16) == std::string_view("SQLite format 3\0", 16)) return;
+  if (c.size() >= 19 && (c.substr(4, 15) == "Standard Jet DB" || c.substr(4, 15) == "Standard ACE DB"))
+    throw ErrorEjecucion(SQLITE_NOTADB, "El archivo '" + ruta +
+                                            "' es una base de datos de Access (Jet). Esta versión lee la forma "
+                                            "SQLite del directorio de datos: convierta los archivos a SQLite 3.");
+  throw ErrorEjecucion(SQLITE_NOTADB, "El archivo '" + ruta + "' no es una base de datos SQLite 3.");
+}
+
+}  // namespace
+
+std::unique_ptr<Proveedor> AbreSqlite(const CadenaConexion& cadena) {
+  // The database password of an Access file has no meaning for SQLite.
+  std::string ruta = cadena.ValorO("Data Source");
+  CompruebaCabecera(ruta);
+  sqlite3* db = nullptr;
+  int rc = sqlite3_open_v2(UriDe(ruta).c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
+  BaseSqlite base(db, sqlite3_close_v2);
+  if (rc != SQLITE_OK) {
+    int numero = db ? sqlite3_extended_errcode(db) : rc;
+    std::string mensaje = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+    throw ErrorEjecucion(numero, mensaje + ": '" + ruta + "'");
+  }
+  sqlite3_extended_result_codes(db, 1);
+  sqlite3_busy_timeout(db, EsperaOcupadaMs);
+  return std::make_unique<ProveedorSqlite>(std::move(base));
+}
+
+}  // namespace velorina

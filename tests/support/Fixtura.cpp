@@ -1,0 +1,91 @@
+#include "Fixtura.h"
+
+#include <unistd.h>
+
+#include <atomic>
+#include <filesystem>
+#include <stdexcept>
+
+#include "Destino.h"
+#include "platform/Texto.h"
+
+namespace velorina::prueba {
+
+namespace {
+
+// Rows and SQL of the fixture, after every table of the schema is created.
+void Escribe(const Fixtura& f, datos::Destino& d) {
+  for (const datos::Tabla& t : datos::Tablas()) {
+    d.Tabla(t);
+    for (const FilasDe& filas : f.tablas)
+      if (&datos::TablaDe(filas.tabla) == &t)
+        for (const auto& fila : filas.filas) d.Fila(fila);
+  }
+  for (const SqlEn& s : f.sql) d.Sql(s.base, s.sql);
+  d.Termina();
+}
+
+void CompruebaTablas(const Fixtura& f) {
+  for (const FilasDe& filas : f.tablas) datos::TablaDe(filas.tabla);  // throws for an unknown name
+}
+
+// A name PostgreSQL takes unquoted: lower-case letters, digits and "_".
+std::string NombreSql(const std::string& nombre) {
+  std::string r;
+  for (char c : nombre) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    r += ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) ? c : '_';
+  }
+  return r.substr(0, 40);
+}
+
+}  // namespace
+
+DirTemporal::DirTemporal(const std::string& nombre) {
+  static std::atomic<int> contador{0};
+  auto base = std::filesystem::temp_directory_path() /
+              ("velorina-" + std::to_string(getpid()) + "-" + std::to_string(contador++) + "-" + nombre);
+  std::filesystem::remove_all(base);
+  std::filesystem::create_directories(base);
+  ruta_ = base.string();
+}
+
+DirTemporal::~DirTemporal() {
+  std::error_code e;
+  std::filesystem::remove_all(ruta_, e);
+}
+
+MdMovi CreaDatosSqlite(const Fixtura& f, const std::string& directorio) {
+  CompruebaTablas(f);
+  Escribe(f, *datos::DestinoSqlite(directorio, f.anio));
+  MdMovi m;
+  m.RutaApp = directorio + SEP;
+  m.CnnCargada = true;
+  m.CnnTipo = "JET";
+  m.CnnServidor = directorio + SEP;
+  m.CnnBase = datos::NombreArchivo(BaseDatos::Con, f.anio);
+  return m;
+}
+
+MdMovi CargaPostgres(const Fixtura& f, const std::string& nombre) {
+  auto servidor = ServidorPg();
+  if (!servidor) throw std::runtime_error("no hay servidor PostgreSQL de prueba");
+  CompruebaTablas(f);
+  std::string propio = "f" + std::to_string(getpid()) + "_" + NombreSql(nombre);
+  std::string lector = "l" + propio.substr(1);
+  Escribe(f, *datos::DestinoPostgres(*servidor, propio, lector));
+  MdMovi m;
+  m.CnnCargada = true;
+  m.CnnTipo = "SQL";
+  m.CnnServidor = servidor->dsn;
+  m.CnnBase = "dbcon";
+  m.CnnUsuario = lector;
+  m.CnnClave = servidor->claveLector;
+  return m;
+}
+
+std::optional<datos::ServidorPg> ServidorPg() { return datos::ServidorPgDelEntorno(); }
+
+bool ServidorPgObligatorio() { return datos::ServidorPgObligatorio(); }
+
+}  // namespace velorina::prueba

@@ -1,0 +1,81 @@
+// Test data in the real engines: the same fixture as a SQLite data directory
+// (the Access-file form) and in the PostgreSQL test server (the server form),
+// with the connection settings that reach each.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Esquema.h"
+#include "ServidorPg.h"
+#include "platform/Valor.h"
+#include "settings/MdMovi.h"
+
+namespace velorina::prueba {
+
+using datos::BaseDatos;
+
+struct FilasDe {
+  std::string tabla;                    // a table of the schema, e.g. "MOVIMIENTO"
+  std::vector<std::vector<Valor>> filas;  // one Valor per column, in the schema's order
+};
+
+struct SqlEn {
+  BaseDatos base;
+  std::string sql;  // INSERT statements that both engines accept
+};
+
+// Every table of the schema is created, empty unless rows are given.
+struct Fixtura {
+  int anio = 2026;  // names the yearly files: dbcon26.mdb, dbmov26.mdb
+  std::vector<FilasDe> tablas;
+  std::vector<SqlEn> sql;
+};
+
+// A directory under the system's temporary directory, removed with its
+// contents when the object goes.
+class DirTemporal {
+ public:
+  explicit DirTemporal(const std::string& nombre = "prueba");
+  ~DirTemporal();
+  DirTemporal(const DirTemporal&) = delete;
+  DirTemporal& operator=(const DirTemporal&) = delete;
+  // Without the final separator.
+  const std::string& ruta() const { return ruta_; }
+
+ private:
+  std::string ruta_;
+};
+
+// Writes dbpar.mdb, dbconYY.mdb, dbmovYY.mdb into `directorio` and returns
+// settings for it: CnnTipo "JET", CnnServidor the directory with a final
+// separator, no password.
+MdMovi CreaDatosSqlite(const Fixtura& f, const std::string& directorio);
+
+// Loads the fixture into dbpar, dbcon and dbmov of the test server, in a
+// schema of its own (`nombre`, unique within the test program), and returns
+// settings for it: CnnTipo "SQL", CnnServidor the ODBC data source name, and
+// a read-only role that sees only this fixture. Loads through psql as the
+// databases' owner, never through the database client.
+MdMovi CargaPostgres(const Fixtura& f, const std::string& nombre);
+
+// The running test server, or nullopt.
+std::optional<datos::ServidorPg> ServidorPg();
+// True when the test script started the server (its absence is then a failure).
+bool ServidorPgObligatorio();
+
+}  // namespace velorina::prueba
+
+// Skips the test when no test server runs, except under the test script,
+// where a missing server fails it.
+#define VELORINA_EXIGE_PG()                                                                  \
+  do {                                                                                       \
+    if (!::velorina::prueba::ServidorPg()) {                                                 \
+      if (::velorina::prueba::ServidorPgObligatorio())                                       \
+        FAIL() << "VELORINA_PG_REQUIRED=1 pero no hay servidor PostgreSQL de prueba";        \
+      else                                                                                   \
+        GTEST_SKIP() << "sin servidor PostgreSQL de prueba (source scripts/pg-server.sh)";   \
+    }                                                                                        \
+  } while (0)

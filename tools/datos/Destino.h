@@ -1,0 +1,41 @@
+// Where sample or fixture rows are written: the SQLite files of a data
+// directory, or the PostgreSQL test server. Both are writable connections of
+// their own; the database client never writes.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Esquema.h"
+#include "ServidorPg.h"
+#include "platform/Valor.h"
+
+namespace velorina::datos {
+
+class Destino {
+ public:
+  virtual ~Destino() = default;
+  // Creates the table, replacing one of that name, and sends the next rows to it.
+  virtual void Tabla(const datos::Tabla& t) = 0;
+  // One value per column of the current table, in the schema's order.
+  virtual void Fila(const std::vector<Valor>& fila) = 0;
+  // SQL text (INSERT statements, say) run in one database.
+  virtual void Sql(BaseDatos base, const std::string& sql) = 0;
+  // Commits everything and closes. Throws std::runtime_error on failure.
+  virtual void Termina() = 0;
+};
+
+// dbpar.mdb, dbconYY.mdb and dbmovYY.mdb in `directorio` (created when
+// missing), replacing existing files.
+std::unique_ptr<Destino> DestinoSqlite(const std::string& directorio, int anio);
+
+// The databases dbpar, dbcon, dbmov of the server, as its owner role. With
+// an empty `esquema` the tables go to "public" and the server's reader role
+// may read them; otherwise to that schema, and `lector` (created when
+// missing, with the reader's password, read-only, the schema first in its
+// search path) is the one role that may read them.
+std::unique_ptr<Destino> DestinoPostgres(const ServidorPg& servidor, const std::string& esquema = {},
+                                         const std::string& lector = {});
+
+}  // namespace velorina::datos
