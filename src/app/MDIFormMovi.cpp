@@ -1,0 +1,143 @@
+#include "MDIFormMovi.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QLinearGradient>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScreen>
+
+#include "../dialogs/FrmExport.h"
+#include "../dialogs/FrmMovOpc.h"
+#include "../platform/qt/Twips.h"
+
+namespace velorina {
+
+MDIFormMovi::MDIFormMovi(MdMovi& cfg, Interlocutor& interlocutor) : cfg_(cfg), interlocutor_(interlocutor) {
+  setObjectName(QStringLiteral("MDIFormMovi"));
+  setWindowTitle(QStringLiteral("Interface Velorina"));
+  setWindowIcon(IconoVelorina());
+
+  Area = new QMdiArea(this);
+  Area->setObjectName(QStringLiteral("Area"));
+  Area->setBackground(QColor(0x80, 0x80, 0x80));
+  setCentralWidget(Area);
+  // Each dialog initialises itself when it becomes the active child.
+  connect(Area, &QMdiArea::subWindowActivated, this, [](QMdiSubWindow* sub) {
+    if (!sub) return;
+    if (auto* forma = qobject_cast<FormaHija*>(sub->widget())) forma->Activacion();
+  });
+
+  Mnu01 = menuBar()->addMenu(QStringLiteral("Opciones"));
+  Mnu01->setObjectName(QStringLiteral("Mnu01"));
+  const QString titulos[] = {QStringLiteral("Opciones de Conexión"), QStringLiteral("Exportar Comprobantes"),
+                             QStringLiteral("Exportar Créditos"), QString(), QStringLiteral("Salir")};
+  for (int i = 0; i < 5; ++i) {
+    QAction* a = i == OpcSeparador ? Mnu01->addSeparator() : Mnu01->addAction(titulos[i]);
+    a->setObjectName(QStringLiteral("MnuOpc_%1").arg(i));
+    connect(a, &QAction::triggered, this, [this, i] { MnuOpc_Click(i); });
+    MnuOpc[i] = a;
+  }
+
+  // Client area of 10230 x 6720 twips, centred on the screen.
+  resize(Tw(10230), Tw(6720) + menuBar()->sizeHint().height());
+  if (QScreen* pantalla = QGuiApplication::primaryScreen()) {
+    QRect marco = frameGeometry();
+    marco.moveCenter(pantalla->availableGeometry().center());
+    move(marco.topLeft());
+  }
+}
+
+FormaHija* MDIFormMovi::Forma(int indice) const {
+  if (indice < 0 || indice > OpcCreditos || !hijas_[indice]) return nullptr;
+  return qobject_cast<FormaHija*>(hijas_[indice]->widget());
+}
+
+FormaHija* MDIFormMovi::Crea(int indice) {
+  switch (indice) {
+    case OpcConexion: return new FrmMovOpc(cfg_, interlocutor_);
+    case OpcComprobantes: return new FrmExport(cfg_, interlocutor_);
+    case OpcCreditos: return new FrmExportCred(cfg_, interlocutor_);
+  }
+  return nullptr;
+}
+
+void MDIFormMovi::Muestra(int indice) {
+  if (QMdiSubWindow* sub = hijas_[indice]) {
+    sub->showNormal();
+    Area->setActiveSubWindow(sub);
+    return;
+  }
+  FormaHija* forma = Crea(indice);
+  auto* sub = Area->addSubWindow(forma, Qt::SubWindow | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                                            Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+  sub->setAttribute(Qt::WA_DeleteOnClose);
+  sub->setWindowIcon(windowIcon());
+  sub->setObjectName(forma->objectName() + QStringLiteral("_Ventana"));
+  hijas_[indice] = sub;
+  // Once unloaded, the next choice creates it afresh.
+  connect(forma, &FormaHija::Descargada, this, [this, indice, sub] {
+    if (hijas_[indice] == sub) hijas_[indice] = nullptr;
+  });
+  sub->adjustSize();
+  sub->setFixedSize(sub->size());
+  sub->show();
+  Area->setActiveSubWindow(sub);
+}
+
+void MDIFormMovi::MnuOpc_Click(int indice) {
+  Guardia g(interlocutor_);
+  try {
+    if (indice >= OpcConexion && indice <= OpcCreditos) {
+      g.Paso([&] { Muestra(indice); });
+    } else if (indice == OpcSalir) {
+      g.Paso([&] { close(); });
+      QCoreApplication::quit();
+    }
+  } catch (const Abortado&) {
+  }
+}
+
+void MDIFormMovi::closeEvent(QCloseEvent* e) {
+  // The children first, each through its own closing routine.
+  Area->closeAllSubWindows();
+  e->accept();
+}
+
+QIcon IconoVelorina() {
+  QIcon icono;
+  for (int lado : {16, 32, 48, 64}) {
+    QPixmap p(lado, lado);
+    p.fill(Qt::transparent);
+    QPainter pintor(&p);
+    pintor.setRenderHint(QPainter::Antialiasing);
+    QLinearGradient fondo(0, 0, 0, lado);
+    fondo.setColorAt(0, QColor(0x2E, 0x6D, 0xB4));
+    fondo.setColorAt(1, QColor(0x17, 0x3A, 0x63));
+    pintor.setBrush(fondo);
+    pintor.setPen(Qt::NoPen);
+    pintor.drawRoundedRect(QRectF(0.5, 0.5, lado - 1, lado - 1), lado / 6.0, lado / 6.0);
+    // A "V" over three lines of a ledger.
+    pintor.setPen(QPen(QColor(0xFF, 0xFF, 0xFF, 0x60), qMax(1.0, lado / 24.0)));
+    for (int i = 1; i <= 3; ++i) pintor.drawLine(QPointF(lado * 0.15, lado * (0.2 + 0.2 * i)),
+                                                  QPointF(lado * 0.85, lado * (0.2 + 0.2 * i)));
+    QPainterPath v;
+    v.moveTo(lado * 0.22, lado * 0.2);
+    v.lineTo(lado * 0.5, lado * 0.82);
+    v.lineTo(lado * 0.78, lado * 0.2);
+    pintor.setPen(QPen(QColor(0xF5, 0xC2, 0x42), lado / 8.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    pintor.setBrush(Qt::NoBrush);
+    pintor.drawPath(v);
+    pintor.end();
+    icono.addPixmap(p);
+  }
+  return icono;
+}
+
+}  // namespace velorina

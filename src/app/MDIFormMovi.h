@@ -1,0 +1,52 @@
+// The main frame "Interface Velorina": a grey MDI area and the menu
+// "Opciones" that opens each dialog once, as a modeless child.
+#pragma once
+
+#include <QMainWindow>
+#include <QPointer>
+#include <array>
+#include <functional>
+
+#include "../platform/Aviso.h"
+#include "../settings/MdMovi.h"
+
+class QAction;
+class QMdiArea;
+class QMdiSubWindow;
+class QMenu;
+
+namespace velorina {
+
+class FormaHija;
+
+class MDIFormMovi : public QMainWindow {
+  Q_OBJECT
+ public:
+  MDIFormMovi(MdMovi& cfg, Interlocutor& interlocutor);
+
+  enum Opcion { OpcConexion = 0, OpcComprobantes = 1, OpcCreditos = 2, OpcSeparador = 3, OpcSalir = 4 };
+
+  QMdiArea* Area;
+  QMenu* Mnu01;
+  std::array<QAction*, 5> MnuOpc{};
+
+  void MnuOpc_Click(int indice);
+  // The open dialog of a menu item, or none.
+  FormaHija* Forma(int indice) const;
+
+ protected:
+  void closeEvent(QCloseEvent* e) override;
+
+ private:
+  void Muestra(int indice);
+  FormaHija* Crea(int indice);
+
+  MdMovi& cfg_;
+  Interlocutor& interlocutor_;
+  std::array<QPointer<QMdiSubWindow>, 3> hijas_;
+};
+
+// The window icon, drawn here.
+QIcon IconoVelorina();
+
+}  // namespace velorina

@@ -1,0 +1,36 @@
+#include "Main.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace velorina {
+
+namespace {
+// A normal file only: a hidden one counts as absent.
+bool ExisteIni(const MdMovi& cfg) {
+  const QFileInfo f(QString::fromStdString(RutaIni(cfg)));
+  return f.isFile() && !f.isHidden();
+}
+}  // namespace
+
+std::unique_ptr<MDIFormMovi> Main(MdMovi& cfg, Interlocutor& interlocutor, const QString& directorio) {
+  Guardia g(interlocutor);
+  try {
+    g.Paso([&] { cfg.RutaApp = RutaAplicacion(QDir::toNativeSeparators(directorio).toStdString()); });
+    cfg.CnnCargada = false;
+    if (g.Prueba([&] { return ExisteIni(cfg); })) {
+      // LeeConexion asks on its own failures and closes the file on Abort.
+      if (!LeeConexion(cfg, interlocutor)) return nullptr;
+    }
+    std::unique_ptr<MDIFormMovi> ventana;
+    g.Paso([&] { ventana = std::make_unique<MDIFormMovi>(cfg, interlocutor); });
+    g.Paso([&] {
+      if (ventana) ventana->show();
+    });
+    return ventana;
+  } catch (const Abortado&) {
+    return nullptr;
+  }
+}
+
+}  // namespace velorina

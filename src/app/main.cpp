@@ -1,0 +1,13 @@
+#include <QApplication>
+
+#include "AvisoError.h"
+#include "Main.h"
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  velorina::MdMovi cfg;
+  velorina::AvisoVentana interlocutor;
+  auto ventana = velorina::Main(cfg, interlocutor, QCoreApplication::applicationDirPath());
+  if (!ventana) return 1;
+  return app.exec();
+}

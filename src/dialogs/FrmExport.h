@@ -1,0 +1,98 @@
+// The two export windows, "Exportar Comprobantes" (FrmExport) and
+// "Exportar Créditos" (FrmExportCred): one window whose differences are
+// data (DatosExportacion).
+#pragma once
+
+#include <QRect>
+#include <QString>
+#include <memory>
+#include <string>
+
+#include "../platform/Aviso.h"
+#include "../platform/qt/DialogoArchivo.h"
+#include "../settings/MdMovi.h"
+#include "FormaHija.h"
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+
+namespace velorina {
+
+class Conexion;
+class FiltroZonas;
+class RangoFechas;
+
+// What sets one export window apart from the other. Places in twips.
+struct DatosExportacion {
+  const char* nombre;
+  QString titulo;
+  QString prefijo;          // of the default file name
+  QString faltaCarpeta;     // the blank-folder message
+  bool conComprobante;      // the voucher-kind list: its export, and the focus after one
+  int anchoTw, altoTw;      // client area
+  QRect Label2, MeFec0, Label3, MeFec1;
+  QRect CheZon, DcZon, CheSub, DcSub;
+  QRect Command1, Command2, LabCnn;
+};
+
+extern const DatosExportacion DatosFrmExport;
+extern const DatosExportacion DatosFrmExportCred;
+
+class FrmExportacion : public FormaHija {
+  Q_OBJECT
+ public:
+  FrmExportacion(const DatosExportacion& datos, MdMovi& cfg, Interlocutor& interlocutor, QWidget* padre = nullptr);
+  ~FrmExportacion() override;
+
+  void Activacion() override;
+
+  QPlainTextEdit* Text1;
+  QLineEdit* Text2;
+  QComboBox* Combo1 = nullptr;  // vouchers only
+  QPushButton* Command1;
+  QPushButton* Command2;
+  QPushButton* CmdPath0;
+  QLabel* Label1 = nullptr;
+  QLabel* Label4;
+  QLabel* Label5;
+  QLabel* LabCnn;
+  DialogoArchivo Cmd1;
+  RangoFechas* Fechas;
+  FiltroZonas* Zonas;
+
+  std::unique_ptr<Conexion> CnnPar;
+  std::string StrCnnPar;
+
+ protected:
+  void CierraPropio() override;
+
+ private:
+  void CmdPath_Click();
+  void Command1_Click();
+  bool Checa();
+  void Exporta(const std::string& ruta);
+
+  const DatosExportacion& datos_;
+  MdMovi& cfg_;
+  Interlocutor& interlocutor_;
+  bool activando_ = false;
+};
+
+class FrmExport : public FrmExportacion {
+  Q_OBJECT
+ public:
+  FrmExport(MdMovi& cfg, Interlocutor& interlocutor, QWidget* padre = nullptr)
+      : FrmExportacion(DatosFrmExport, cfg, interlocutor, padre) {}
+};
+
+class FrmExportCred : public FrmExportacion {
+  Q_OBJECT
+ public:
+  FrmExportCred(MdMovi& cfg, Interlocutor& interlocutor, QWidget* padre = nullptr)
+      : FrmExportacion(DatosFrmExportCred, cfg, interlocutor, padre) {}
+};
+
+}  // namespace velorina

@@ -1,0 +1,83 @@
+#include "RangoFechas.h"
+
+#include <QLabel>
+#include <QLineEdit>
+
+#include "../platform/qt/CajaMensaje.h"
+#include "../platform/qt/CampoFecha.h"
+#include "../platform/qt/Twips.h"
+
+namespace velorina {
+
+namespace {
+QRect APixeles(const QRect& t) { return TwRect(t.x(), t.y(), t.width(), t.height()); }
+
+QLabel* Etiqueta(QWidget* padre, const char* nombre, const QString& texto, const QRect& lugar) {
+  auto* l = new QLabel(texto, padre);
+  l->setObjectName(QLatin1String(nombre));
+  l->move(APixeles(lugar).topLeft());
+  l->adjustSize();
+  return l;
+}
+}  // namespace
+
+RangoFechas::RangoFechas(QWidget* forma, QLineEdit* Text2, QString prefijo, const Lugares& lugares)
+    : QObject(forma), Text2_(Text2), prefijo_(std::move(prefijo)) {
+  const QRect* lugar[2] = {&lugares.MeFec0, &lugares.MeFec1};
+  for (int i = 0; i < 2; ++i) {
+    MeFec[i] = new CampoFecha(i, forma);
+    MeFec[i]->setObjectName(QStringLiteral("MeFec_%1").arg(i));
+    MeFec[i]->setGeometry(APixeles(*lugar[i]));
+    connect(MeFec[i], &CampoFecha::GotFocus, this, [this](int n) { MeFec_GotFocus(n); });
+    connect(MeFec[i], &CampoFecha::LostFocus, this, [this](int n) { MeFec_LostFocus(n); });
+  }
+  Label2 = Etiqueta(forma, "Label2", QStringLiteral("Desde:"), lugares.Label2);
+  Label3 = Etiqueta(forma, "Label3", QStringLiteral("Hasta:"), lugares.Label3);
+}
+
+QString RangoFechas::NombrePorDefecto(const Fecha& desde, const Fecha& hasta) const {
+  return prefijo_ + QString::fromStdString(FormatoDDMMAAAA(desde)) + QLatin1Char('-') +
+         QString::fromStdString(FormatoDDMMAAAA(hasta));
+}
+
+void RangoFechas::Inicia() {
+  const Fecha hoy = Hoy();
+  Text2_->setText(NombrePorDefecto(hoy, hoy));
+  for (CampoFecha* f : MeFec) f->SetText(QString::fromStdString(FormatoDD_MM_AAAA(hoy)));
+}
+
+std::optional<Fecha> RangoFechas::FechaDe(int indice) const {
+  return LeeFechaDDMMAAAA(MeFec[indice]->Text().toStdString());
+}
+
+void RangoFechas::MeFec_GotFocus(int indice) { MeFec[indice]->SetSel(0, MeFec[indice]->Text().size()); }
+
+void RangoFechas::MeFec_LostFocus(int) {
+  const auto desde = FechaDe(0);
+  const auto hasta = FechaDe(1);
+  if (desde && hasta) Text2_->setText(NombrePorDefecto(*desde, *hasta));
+}
+
+bool RangoFechas::Checa() {
+  const QString titulo = QStringLiteral("Mensaje de Validación");
+  const auto desde = FechaDe(0);
+  if (!desde) {
+    CajaMensaje::Advertencia(QStringLiteral("Fecha Inicial Incorrecta !"), titulo);
+    MeFec[0]->setFocus();
+    return false;
+  }
+  const auto hasta = FechaDe(1);
+  if (!hasta) {
+    CajaMensaje::Advertencia(QStringLiteral("Fecha Final Incorrecta !"), titulo);
+    MeFec[1]->setFocus();
+    return false;
+  }
+  if (*desde > *hasta) {
+    CajaMensaje::Advertencia(QStringLiteral("Intervalo de fechas incorrecto !"), titulo);
+    MeFec[0]->setFocus();
+    return false;
+  }
+  return true;
+}
+
+}  // namespace velorina

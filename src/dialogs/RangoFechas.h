@@ -1,0 +1,51 @@
+// The two date fields of an export window, MeFec(0) "Desde:" and MeFec(1)
+// "Hasta:", and the default file name they give: prefix + first day
+// "ddmmyyyy" + "-" + last day "ddmmyyyy".
+#pragma once
+
+#include <QObject>
+#include <QRect>
+#include <QString>
+#include <array>
+#include <optional>
+
+#include "../platform/Fecha.h"
+
+class QLabel;
+class QLineEdit;
+class QWidget;
+
+namespace velorina {
+
+class CampoFecha;
+
+class RangoFechas : public QObject {
+  Q_OBJECT
+ public:
+  struct Lugares {
+    QRect Label2, MeFec0, Label3, MeFec1;  // twips
+  };
+  // Creates the two fields (in tab order) and their labels on `forma`.
+  RangoFechas(QWidget* forma, QLineEdit* Text2, QString prefijo, const Lugares& lugares);
+
+  std::array<CampoFecha*, 2> MeFec{};
+  QLabel* Label2;
+  QLabel* Label3;
+
+  QString NombrePorDefecto(const Fecha& desde, const Fecha& hasta) const;
+  // Both fields today, and the default name for today.
+  void Inicia();
+  // The accept checks: the message and the focus on the first that fails.
+  bool Checa();
+  // The date of a field's text, none when it is not a date.
+  std::optional<Fecha> FechaDe(int indice) const;
+
+ private:
+  void MeFec_GotFocus(int indice);
+  void MeFec_LostFocus(int indice);
+
+  QLineEdit* Text2_;
+  QString prefijo_;
+};
+
+}  // namespace velorina

@@ -1,0 +1,52 @@
+// Modal message boxes: the error prompt, validation messages and the
+// replace question.
+//
+// Test hook: with the script on, no box is shown. Each box is built as it
+// would be shown, recorded, and answered with the next scripted button, or
+// with its default button when the script is used up (as pressing Enter).
+#pragma once
+
+#include <QList>
+#include <QMessageBox>
+#include <QString>
+#include <deque>
+#include <functional>
+#include <vector>
+
+#include "../Aviso.h"
+
+namespace velorina {
+
+class CajaMensaje {
+ public:
+  struct Registro {
+    QMessageBox::Icon icono;
+    QString titulo;
+    QString texto;
+    QList<QMessageBox::StandardButton> botones;
+    QMessageBox::StandardButton porDefecto;
+    QMessageBox::StandardButton respuesta;
+  };
+
+  // Warning icon, one OK button.
+  static void Advertencia(const QString& texto, const QString& titulo);
+  // Stop icon, Abort, Retry and Ignore, Abort the default.
+  static Respuesta Error(int numero, const QString& descripcion);
+  // Warning icon, Yes, No and Cancel, No the default. True only for Yes.
+  static bool PreguntaSiNo(const QString& titulo, const QString& texto);
+
+  // The test hook.
+  struct Guion {
+    bool activo = false;
+    std::deque<QMessageBox::StandardButton> respuestas;
+    std::vector<Registro> registros;
+    // Called with each box before it is answered (state checks during a run).
+    std::function<void(const Registro&)> alMostrar;
+  };
+  static Guion& guion();
+
+ private:
+  static QMessageBox::StandardButton Muestra(QMessageBox& caja);
+};
+
+}  // namespace velorina

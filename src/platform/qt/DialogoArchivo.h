@@ -1,0 +1,51 @@
+// The common file dialog of a window (Cmd1): initial folder, one filter
+// entry "description|pattern", title, and the file name read back after it
+// returns. A cancel is no error and leaves FileName as it was. No other
+// option is set: no default extension, no overwrite question.
+//
+// Test hook: with the script on, no dialog is shown. Each show is recorded
+// and takes the next scripted answer: a file name, or none for a cancel
+// (also when the script is used up).
+#pragma once
+
+#include <QString>
+#include <deque>
+#include <optional>
+#include <vector>
+
+class QWidget;
+
+namespace velorina {
+
+class DialogoArchivo {
+ public:
+  QString InitDir;
+  QString Filter;
+  QString DialogTitle;
+  QString FileName;
+
+  void ShowOpen(QWidget* padre);
+  void ShowSave(QWidget* padre);
+
+  enum class Modo { Abrir, Guardar };
+  struct Registro {
+    Modo modo;
+    QString InitDir;
+    QString Filter;
+    QString DialogTitle;
+  };
+  struct Guion {
+    bool activo = false;
+    std::deque<std::optional<QString>> respuestas;
+    std::vector<Registro> registros;
+  };
+  static Guion& guion();
+
+  // "desc|pattern" as a Qt name filter.
+  static QString FiltroQt(const QString& filtro);
+
+ private:
+  void Muestra(QWidget* padre, Modo modo);
+};
+
+}  // namespace velorina

@@ -1,0 +1,98 @@
+// The main frame of a test: settings for a temporary application directory,
+// the real prompt wired to scripted answers, and helpers that drive the
+// windows as a person would.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTest>
+#include <memory>
+#include <string>
+
+#include "Fixtura.h"
+#include "app/AvisoError.h"
+#include "app/MDIFormMovi.h"
+#include "dialogs/FormaHija.h"
+#include "platform/qt/CajaMensaje.h"
+#include "platform/qt/DialogoArchivo.h"
+#include "platform/Texto.h"
+
+namespace velorina::prueba {
+
+class Escritorio : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    auto& cajas = CajaMensaje::guion();
+    cajas = {};
+    cajas.activo = true;
+    auto& archivos = DialogoArchivo::guion();
+    archivos = {};
+    archivos.activo = true;
+    cfg.RutaApp = dir.ruta() + SEP;
+  }
+  void TearDown() override {
+    if (marco) marco->close();
+    marco.reset();
+    QApplication::processEvents();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+
+  // Settings for a SQLite data directory in the application directory.
+  void ConDatos(const Fixtura& f = {}) { cfg = CreaDatosSqlite(f, dir.ruta()); }
+
+  // The frame, shown and active.
+  void Abre() {
+    marco = std::make_unique<MDIFormMovi>(cfg, aviso);
+    marco->show();
+    QApplication::setActiveWindow(marco.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(marco.get()));
+  }
+
+  // Chooses a menu item with the mouse: the menu bar's "Opciones", then the item.
+  void Elige(int indice) {
+    QMenuBar* barra = marco->menuBar();
+    QTest::mouseClick(barra, Qt::LeftButton, {}, barra->actionGeometry(marco->Mnu01->menuAction()).center());
+    if (!marco->Mnu01->isVisible()) {
+      // The offscreen platform may not open the popup from a click: the keyboard then.
+      marco->Mnu01->popup(barra->mapToGlobal(barra->actionGeometry(marco->Mnu01->menuAction()).bottomLeft()));
+    }
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(marco->Mnu01));
+    QTest::mouseClick(marco->Mnu01, Qt::LeftButton, {}, marco->Mnu01->actionGeometry(marco->MnuOpc[indice]).center());
+    QApplication::processEvents();
+  }
+
+  template <class T>
+  T* Ventana(int indice) {
+    return qobject_cast<T*>(marco->Forma(indice));
+  }
+
+  QWidget* Foco() const { return QApplication::focusWidget(); }
+
+  std::vector<CajaMensaje::Registro>& Cajas() { return CajaMensaje::guion().registros; }
+  std::vector<DialogoArchivo::Registro>& Dialogos() { return DialogoArchivo::guion().registros; }
+
+  DirTemporal dir{"gui"};
+  MdMovi cfg;
+  AvisoVentana aviso;
+  std::unique_ptr<MDIFormMovi> marco;
+};
+
+// Leaves a widget with Tab, as a person would.
+inline void Sale(QWidget* w) { QTest::keyClick(w, Qt::Key_Tab); }
+
+// Clears a line and types into it.
+template <class W>
+void Escribe(W* w, const QString& texto) {
+  w->setFocus();
+  QTest::keyClick(w, Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClick(w, Qt::Key_Delete);
+  QTest::keyClicks(w, texto);
+}
+
+}  // namespace velorina::prueba
