@@ -12,7 +12,7 @@ bool LlevaValor(std::string_view nombre) {
          nombre == "--zona" || nombre == "--subzona" || nombre == "--ini";
 }
 
-bool EsInterruptor(std::string_view nombre) { return nombre == "--reemplazar" || nombre == "--help" || nombre == "-h"; }
+bool EsAyuda(std::string_view arg) { return arg == "--help" || arg == "-h"; }
 
 // "0".."4" only: the positions of the kind list.
 bool LeeTipo(const std::string& texto, int& tipo) {
@@ -40,12 +40,10 @@ std::string Aplica(Argumentos& a, std::string_view nombre, const std::string& va
 Lectura LeeArgumentos(const std::vector<std::string>& args) {
   Lectura r;
   Argumentos& a = r.argumentos;
-  std::size_t i = 0;
-  for (const auto& s : args)
-    if (s == "--help" || s == "-h") {
-      a.ayuda = true;
-      return r;
-    }
+  if (!args.empty() && EsAyuda(args[0])) {
+    a.ayuda = true;
+    return r;
+  }
   if (args.empty()) {
     r.error = "falta la orden (comprobantes o creditos)";
     return r;
@@ -56,7 +54,16 @@ Lectura LeeArgumentos(const std::vector<std::string>& args) {
     r.error = "orden desconocida: '" + args[0] + "'";
     return r;
   }
-  for (i = 1; i < args.size(); ++i) {
+  // --help in the place of an option wins over anything else on the line.
+  for (std::size_t i = 1; i < args.size(); ++i) {
+    if (EsAyuda(args[i])) {
+      a = Argumentos{};
+      a.ayuda = true;
+      return r;
+    }
+    if (LlevaValor(args[i])) ++i;
+  }
+  for (std::size_t i = 1; i < args.size(); ++i) {
     std::string_view arg = args[i];
     std::string nombre(arg), valor;
     bool conIgual = false;
@@ -65,8 +72,8 @@ Lectura LeeArgumentos(const std::vector<std::string>& args) {
       valor = std::string(arg.substr(igual + 1));
       conIgual = true;
     }
-    if (EsInterruptor(nombre) && !conIgual) {
-      a.reemplazar = true;  // --help was handled above
+    if (nombre == "--reemplazar" && !conIgual) {
+      a.reemplazar = true;
       continue;
     }
     if (!LlevaValor(nombre)) {

@@ -1,0 +1,256 @@
+// The accounting movements file: the movement lines of the chosen voucher
+// kind, vouchers of receipts and notes optionally limited to a zone, then for
+// "Egresos" and "Todos" the payment lines.
+#include <array>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "../platform/Errores.h"
+#include "../platform/Texto.h"
+#include "Escritor.h"
+#include "Exportadores.h"
+#include "Motor.h"
+#include "Registros.h"
+
+namespace velorina {
+
+namespace {
+
+struct Clase {
+  const char* condicion;  // after "MOV_TDC"
+  const char* cierre;     // closes the bracket opened before MOV_TDC
+  bool egresos;           // payments pass
+};
+
+constexpr std::array<Clase, 5> kClases{{
+    {" IN ('REC','ODB')", ")", false},
+    {" IN ('CNS','DVC')", ")", false},
+    {" IN ('CEC','DCE')", " OR MOV_TIP='DEG')", true},
+    {"='NCR'", ")", false},
+    {" IN ('REC','CNS','ODB','DVC','NCR','CEC','DCE')", " OR MOV_TIP='DEG')", true},
+}};
+
+const Clase& ClaseDe(std::int16_t tipo) {
+  if (tipo < 0 || tipo >= static_cast<std::int16_t>(kClases.size())) throw ErrorClasico(ErrLlamadaInvalida);
+  return kClases[static_cast<std::size_t>(tipo)];
+}
+
+std::string SqlMovimientos(const Clase& clase, const std::string& fechas) {
+  return std::string("SELECT MOV_TIP,MOV_NUM,MOV_CIA,MOV_FEC,MOV_CUE,MOV_DOC,MOV_DET,MOV_NIT,MOV_DEB,MOV_CRE,"
+                     "MOV_TDC,MOV_CDC,MOV_AGE") +
+         " FROM MOVIMIENTO WHERE MOV_CIA IN ('01','05') AND ( MOV_TDC" + clase.condicion + clase.cierre +
+         " AND MOV_FEC" + fechas + " ORDER BY MOV_TIP,MOV_NUM,MOV_CIA";
+}
+
+std::string SqlEgresos(const std::string& fechas) {
+  return std::string("SELECT MOV_TIP,MOV_NUM,MOV_CIA,MOV_FEC,MOV_CUE,MOV_DOC,MOV_DET,MOV_NIT,MOV_DEB,MOV_CRE,"
+                     "MOV_TDC,MOV_AGE,EGR_NIT") +
+         " FROM MOVIMIENTO INNER JOIN EGRESOS ON MOVIMIENTO.MOV_TIP=EGRESOS.EGR_TIP AND "
+         "MOVIMIENTO.MOV_NUM=EGRESOS.EGR_NUM AND MOVIMIENTO.MOV_CIA=EGRESOS.EGR_CIA WHERE MOV_CIA IN ('01','05') "
+         "AND MOV_FEC" +
+         fechas + " ORDER BY MOV_TIP,MOV_NUM,MOV_CIA";
+}
+
+constexpr const char* kSqlRecibo = "SELECT REC_CLI AS NITCLIE FROM RECIBOS WHERE REC_NUM=? AND REC_TIP='REC' AND REC_CIA=?";
+constexpr const char* kSqlNota = "SELECT NOT_CLI AS NITCLIE FROM NOTAS WHERE NOT_NUM=? AND NOT_TIP=? AND NOT_CIA=?";
+
+const Valor kNulo;
+
+// Column positions of a movement query, found once per query.
+struct Columnas {
+  int tip = -1, num = -1, cia = -1, fec = -1, cue = -1, doc = -1, det = -1, deb = -1, cre = -1, tdc = -1,
+      cdc = -1, age = -1;
+  int nit = -1;  // MOV_NIT, or EGR_NIT in the payments pass
+};
+
+Columnas BuscaColumnas(Guardia& g, Recordset& rs, bool egresos) {
+  Columnas c;
+  c.tip = motor::Columna(g, rs, "MOV_TIP");
+  c.num = motor::Columna(g, rs, "MOV_NUM");
+  c.cia = motor::Columna(g, rs, "MOV_CIA");
+  c.fec = motor::Columna(g, rs, "MOV_FEC");
+  c.cue = motor::Columna(g, rs, "MOV_CUE");
+  c.doc = motor::Columna(g, rs, "MOV_DOC");
+  c.det = motor::Columna(g, rs, "MOV_DET");
+  c.deb = motor::Columna(g, rs, "MOV_DEB");
+  c.cre = motor::Columna(g, rs, "MOV_CRE");
+  c.tdc = motor::Columna(g, rs, "MOV_TDC");
+  if (!egresos) c.cdc = motor::Columna(g, rs, "MOV_CDC");
+  c.age = motor::Columna(g, rs, "MOV_AGE");
+  c.nit = motor::Columna(g, rs, egresos ? "EGR_NIT" : "MOV_NIT");
+  return c;
+}
+
+// One run of the export. Everything it opens is released by its destructors.
+class Corrida {
+ public:
+  explicit Corrida(ContextoExportacion& ctx)
+      : ctx_(ctx), g_(ctx.interlocutor), zona_(ctx.CnnPar, ctx.filtro), agencias_(ctx.CnnPar) {}
+
+  bool resultado() const { return resultado_; }
+
+  void Ejecuta(std::int16_t tipo, const std::string& ruta, const Fecha& FecIni, const Fecha& FecFin) {
+    if (!motor::PuedeReemplazar(g_, "Archivo de Contabilidad", ruta)) return;
+    const MdMovi& cfg = ctx_.cfg;
+    const bool conZona = zona_.Activo();
+    motor::AbreBase(g_, cnnCon_, cfg, motor::NombreBase(cfg, "dbcon", FecIni));
+    if (conZona) motor::AbreBase(g_, cnnMov_, cfg, motor::NombreBase(cfg, "dbmov", FecIni));
+
+    const Clase* clase = nullptr;
+    std::string fechas, sql;
+    g_.Paso([&] { clase = &ClaseDe(tipo); });
+    g_.Paso([&] { fechas = motor::CondicionFecha(cfg, FecIni, FecFin); });
+    g_.Paso([&] { sql = SqlMovimientos(clase ? *clase : ClaseDe(tipo), fechas); });
+    Recordset rs;
+    g_.Paso([&] { rs.Open(sql, cnnCon_); });
+
+    g_.Paso([&] { archivo_->Abre(ruta); });
+
+    PrimeraPasada(rs, conZona);
+    rs.Close();
+
+    if (clase && clase->egresos) {
+      g_.Paso([&] { sql = SqlEgresos(fechas); });
+      g_.Paso([&] { rs.Open(sql, cnnCon_); });
+      Pagos(rs);
+      rs.Close();
+    }
+
+    cnnCon_.Close();
+    // The file is complete only once its buffer is on disk.
+    g_.Paso([&] { archivo_->Cierra(); });
+    resultado_ = true;
+    if (conZona) cnnMov_.Close();
+  }
+
+  // Abort: the file keeps the lines written so far.
+  void Aborta() { archivo_.reset(); }
+
+ private:
+  void PrimeraPasada(Recordset& rs, bool conZona) {
+    if (!g_.Prueba([&] { return rs.RecordCount() > 0; })) return;
+    const Columnas c = BuscaColumnas(g_, rs, false);
+    g_.Paso([&] { rs.MoveFirst(); });
+    while (g_.Prueba([&] { return !rs.Eof(); })) {
+      IniciaComprobante(rs, c);
+      escribe_ = true;
+      if (conZona) DecideZona();
+      while (g_.Prueba([&] { return !rs.Eof() && MismoComprobante(rs, c); })) {
+        if (escribe_) EscribeFila(rs, c);
+        g_.Paso([&] { rs.MoveNext(); });
+      }
+    }
+  }
+
+  void Pagos(Recordset& rs) {
+    if (!g_.Prueba([&] { return rs.RecordCount() >= 1; })) return;
+    const Columnas c = BuscaColumnas(g_, rs, true);
+    g_.Paso([&] { rs.MoveFirst(); });
+    while (g_.Prueba([&] { return !rs.Eof(); })) {
+      EscribeFila(rs, c);
+      g_.Paso([&] { rs.MoveNext(); });
+    }
+  }
+
+  // The voucher key, document type, number and company from its first row.
+  void IniciaComprobante(Recordset& rs, const Columnas& c) {
+    g_.Paso([&] { tip_.assign(Trim(motor::VistaTexto(rs.Campo(c.tip), aux_))); });
+    g_.Paso([&] { num_ = ComoEntero32(rs.Campo(c.num)); });
+    g_.Paso([&] { cia_.assign(Trim(motor::VistaTexto(rs.Campo(c.cia), aux_))); });
+    g_.Paso([&] { tdc_.assign(motor::VistaTexto(rs.Campo(c.tdc), aux_)); });
+    g_.Paso([&] { doc_ = ComoEntero32(rs.Campo(c.doc)); });
+    g_.Paso([&] {
+      std::string_view cdc = motor::VistaTexto(rs.Campo(c.cdc), aux_);
+      if (EsBlanco(cdc) || Largo(cdc) < 2) ciaDoc_.assign(motor::VistaTexto(rs.Campo(c.cia), aux_));
+      else ciaDoc_.assign(cdc);
+    });
+  }
+
+  bool MismoComprobante(Recordset& rs, const Columnas& c) {
+    return Trim(motor::VistaTexto(rs.Campo(c.tip), aux_)) == tip_ && ComoEntero32(rs.Campo(c.num)) == num_ &&
+           Trim(motor::VistaTexto(rs.Campo(c.cia), aux_)) == cia_;
+  }
+
+  // Receipt and note vouchers of a client outside the chosen zone are left out.
+  void DecideZona() {
+    const std::string_view tipoDoc = Trim(tdc_);
+    const bool recibo = tipoDoc == "REC";
+    if (!g_.Prueba([&] { return recibo || tipoDoc == "ODB" || tipoDoc == "NCR"; })) return;
+    if (!g_.Prueba([&] { return doc_ > 0; })) return;
+    std::string cliente;
+    g_.Paso([&] {
+      const std::string compania(Trim(ciaDoc_));
+      if (recibo) rsDoc_.Open(kSqlRecibo, cnnMov_, {Valor(std::int64_t{doc_}), Valor(compania)});
+      else rsDoc_.Open(kSqlNota, cnnMov_, {Valor(std::int64_t{doc_}), Valor(tdc_), Valor(compania)});
+    });
+    if (g_.Prueba([&] { return rsDoc_.RecordCount() > 0; }))
+      g_.Paso([&] { cliente = ComoTexto(rsDoc_.Campo("NITCLIE")); });
+    rsDoc_.Close();
+    const std::string_view nit = Trim(cliente);
+    if (!g_.Prueba([&] { return !nit.empty() && nit != "0"; })) return;
+    zona_.Decide(g_, cliente, escribe_);
+  }
+
+  // One record: NIT, agency name, the record builder, the line.
+  void EscribeFila(Recordset& rs, const Columnas& c) {
+    g_.Paso([&] {
+      const Valor& v = rs.Campo(c.nit);
+      aux_.clear();
+      if (!v.EsNulo()) AgregaTexto(v, aux_);
+      if (EsBlanco(aux_)) aux_ = "0";
+      nit_.swap(aux_);
+    });
+    nombre_.clear();
+    if (g_.Prueba([&] {
+          agencia_.assign(motor::VistaTexto(rs.Campo(c.age), aux_));
+          const std::string_view a = Trim(agencia_), n = Trim(nit_);
+          return !a.empty() && a != "N" && !n.empty() && n != "0";
+        }))
+      agencias_.Nombre(g_, agencia_, nit_, nombre_);
+
+    const Valor* v[9] = {&kNulo, &kNulo, &kNulo, &kNulo, &kNulo, &kNulo, &kNulo, &kNulo, &kNulo};
+    g_.Paso([&] {
+      const int cols[9] = {c.cia, c.fec, c.tip, c.cue, c.doc, c.det, c.deb, c.cre, c.age};
+      for (int i = 0; i < 9; ++i) v[i] = &rs.Campo(cols[i]);
+    });
+    registro_.clear();
+    ArmaRegistroContable(EntradaContable{*v[0], *v[1], *v[2], *v[3], *v[4], *v[5], *v[6], *v[7], *v[8], nit_, nombre_},
+                         registro_, g_);
+    if (g_.Paso([&] { archivo_->EscribeLinea(registro_); })) ++ctx_.lineas;
+  }
+
+  ContextoExportacion& ctx_;
+  Guardia g_;
+  Conexion cnnCon_;
+  Conexion cnnMov_;
+  Recordset rsDoc_;
+  motor::ZonaClientes zona_;
+  motor::Agencias agencias_;
+  std::optional<ArchivoSalida> archivo_{std::in_place};  // reset on Abort: closed, lines kept
+  bool resultado_ = false;
+
+  // The current voucher.
+  std::string tip_, cia_, tdc_, ciaDoc_;
+  std::int32_t num_ = 0, doc_ = 0;
+  bool escribe_ = true;
+
+  // The current row.
+  std::string nit_, agencia_, nombre_, registro_, aux_;
+};
+
+}  // namespace
+
+bool GeneraContable(ContextoExportacion& ctx, std::int16_t tipo, const std::string& ruta, const Fecha& FecIni,
+                    const Fecha& FecFin) {
+  ctx.lineas = 0;
+  Corrida corrida(ctx);
+  try {
+    corrida.Ejecuta(tipo, ruta, FecIni, FecFin);
+  } catch (const Abortado&) {
+    corrida.Aborta();
+  }
+  return corrida.resultado();
+}
+
+}  // namespace velorina

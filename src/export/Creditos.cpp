@@ -1,0 +1,124 @@
+// The credits file: one line per FCR invoice of companies 01 and 05 not
+// returned, optionally limited to the clients of a zone.
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "../platform/Texto.h"
+#include "Escritor.h"
+#include "Exportadores.h"
+#include "Motor.h"
+#include "Registros.h"
+
+namespace velorina {
+
+namespace {
+
+std::string SqlFacturas(const std::string& fechas) {
+  return std::string("SELECT FAC_NUM,FAC_CIA,FAC_FEC,FAC_CLI,FAC_AGE,FAC_NET FROM FACTURAS INNER JOIN INFDOC ON "
+                     "FACTURAS.FAC_TIP=INFDOC.DOC_TIP AND FACTURAS.FAC_NUM=INFDOC.DOC_NUM AND "
+                     "FACTURAS.FAC_CIA=INFDOC.DOC_CIA") +
+         " WHERE FAC_TIP='FCR' AND FAC_CIA IN ('01','05') AND DOC_DEV=0" + " AND FAC_FEC" + fechas +
+         " ORDER BY FAC_CIA,FAC_NUM";
+}
+
+const Valor kNulo;
+
+class Corrida {
+ public:
+  explicit Corrida(ContextoExportacion& ctx)
+      : ctx_(ctx), g_(ctx.interlocutor), zona_(ctx.CnnPar, ctx.filtro), agencias_(ctx.CnnPar) {}
+
+  bool resultado() const { return resultado_; }
+
+  void Ejecuta(const std::string& ruta, const Fecha& FecIni, const Fecha& FecFin) {
+    if (!motor::PuedeReemplazar(g_, "Archivo de Créditos", ruta)) return;
+    const MdMovi& cfg = ctx_.cfg;
+    motor::AbreBase(g_, cnnMov_, cfg, motor::NombreBase(cfg, "dbmov", FecIni));
+    std::string sql;
+    g_.Paso([&] { sql = SqlFacturas(motor::CondicionFecha(cfg, FecIni, FecFin)); });
+    Recordset rs;
+    g_.Paso([&] { rs.Open(sql, cnnMov_); });
+
+    g_.Paso([&] { archivo_->Abre(ruta); });
+
+    if (g_.Prueba([&] { return rs.RecordCount() >= 1; })) Filas(rs);
+
+    rs.Close();
+    cnnMov_.Close();
+    // The file is complete only once its buffer is on disk.
+    g_.Paso([&] { archivo_->Cierra(); });
+    resultado_ = true;
+  }
+
+  // Abort: the file keeps the lines written so far.
+  void Aborta() { archivo_.reset(); }
+
+ private:
+  struct Columnas {
+    int num, cia, fec, cli, age, net;
+  };
+
+  void Filas(Recordset& rs) {
+    Columnas c;
+    c.num = motor::Columna(g_, rs, "FAC_NUM");
+    c.cia = motor::Columna(g_, rs, "FAC_CIA");
+    c.fec = motor::Columna(g_, rs, "FAC_FEC");
+    c.cli = motor::Columna(g_, rs, "FAC_CLI");
+    c.age = motor::Columna(g_, rs, "FAC_AGE");
+    c.net = motor::Columna(g_, rs, "FAC_NET");
+    g_.Paso([&] { rs.MoveFirst(); });
+    while (g_.Prueba([&] { return !rs.Eof(); })) {
+      g_.Paso([&] { cliente_.assign(motor::VistaTexto(rs.Campo(c.cli), aux_)); });
+      bool escribe = true;
+      if (zona_.Activo()) zona_.Decide(g_, cliente_, escribe);
+      if (escribe) EscribeLinea(rs, c);
+      g_.Paso([&] { rs.MoveNext(); });
+    }
+  }
+
+  void EscribeLinea(Recordset& rs, const Columnas& c) {
+    nombre_.clear();
+    if (g_.Prueba([&] {
+          agencia_.assign(motor::VistaTexto(rs.Campo(c.age), aux_));
+          const std::string_view a = Trim(agencia_);
+          return !a.empty() && a != "N";
+        }))
+      agencias_.Nombre(g_, agencia_, cliente_, nombre_);
+
+    const Valor* v[4] = {&kNulo, &kNulo, &kNulo, &kNulo};
+    g_.Paso([&] {
+      const int cols[4] = {c.cia, c.fec, c.num, c.net};
+      for (int i = 0; i < 4; ++i) v[i] = &rs.Campo(cols[i]);
+    });
+    linea_.clear();
+    ArmaLineaCredito(EntradaCredito{*v[0], *v[1], *v[2], *v[3], cliente_, agencia_, nombre_}, redondeado_, linea_, g_);
+    if (g_.Paso([&] { archivo_->EscribeLinea(linea_); })) ++ctx_.lineas;
+  }
+
+  ContextoExportacion& ctx_;
+  Guardia g_;
+  Conexion cnnMov_;
+  motor::ZonaClientes zona_;
+  motor::Agencias agencias_;
+  std::optional<ArchivoSalida> archivo_{std::in_place};  // reset on Abort: closed, lines kept
+  bool resultado_ = false;
+
+  std::string cliente_, agencia_, nombre_, linea_, aux_;
+  Moneda redondeado_{};  // kept from one row to the next
+};
+
+}  // namespace
+
+bool GeneraCreditos(ContextoExportacion& ctx, const std::string& ruta, const Fecha& FecIni, const Fecha& FecFin) {
+  ctx.lineas = 0;
+  Corrida corrida(ctx);
+  try {
+    corrida.Ejecuta(ruta, FecIni, FecFin);
+  } catch (const Abortado&) {
+    corrida.Aborta();
+  }
+  return corrida.resultado();
+}
+
+}  // namespace velorina
