@@ -2,6 +2,8 @@
 
 #include <cerrno>
 
+#include <sys/stat.h>
+
 namespace velorina {
 
 const char* DescripcionClasica(int numero) {
@@ -11,6 +13,7 @@ const char* DescripcionClasica(int numero) {
     case ErrSinMemoria: return "Out of memory";
     case ErrTiposIncompatibles: return "Type mismatch";
     case ErrInterno: return "Internal error";
+    case ErrNombreArchivo: return "Bad file name or number";
     case ErrArchivoNoEncontrado: return "File not found";
     case ErrDispositivoES: return "Device I/O error";
     case ErrDiscoLleno: return "Disk full";
@@ -38,6 +41,16 @@ ErrorEjecucion ErrorDeArchivo(int errnum) {
     case ENOMEM: return ErrorClasico(ErrSinMemoria);
     default: return ErrorClasico(ErrAccesoArchivo);  // EISDIR and the rest
   }
+}
+
+ErrorEjecucion ErrorDeArchivo(int errnum, const std::string& ruta) {
+  if (errnum == ENOENT) {
+    std::string::size_type p = ruta.find_last_of('/');
+    std::string carpeta = p == std::string::npos ? std::string(".") : ruta.substr(0, p + 1);
+    struct stat st;
+    if (::stat(carpeta.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return ErrorClasico(ErrArchivoNoEncontrado);
+  }
+  return ErrorDeArchivo(errnum);
 }
 
 }  // namespace velorina

@@ -13,6 +13,7 @@ enum NumeroError : int {
   ErrSinMemoria = 7,            // Out of memory
   ErrTiposIncompatibles = 13,   // Type mismatch
   ErrInterno = 51,              // Internal error
+  ErrNombreArchivo = 52,        // Bad file name or number
   ErrArchivoNoEncontrado = 53,  // File not found
   ErrDispositivoES = 57,        // Device I/O error
   ErrDiscoLleno = 61,           // Disk full
@@ -40,5 +41,8 @@ const char* DescripcionClasica(int numero);
 ErrorEjecucion ErrorClasico(int numero);
 // The classic error for a failed file operation, from errno.
 ErrorEjecucion ErrorDeArchivo(int errnum);
+// Same, for opening `ruta`: a missing file in an existing folder is 53
+// "File not found"; a missing folder stays 76 "Path not found".
+ErrorEjecucion ErrorDeArchivo(int errnum, const std::string& ruta);
 
 }  // namespace velorina

@@ -1,0 +1,73 @@
+#include "Archivo.h"
+
+#include <cerrno>
+#include <csignal>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "Errores.h"
+
+namespace velorina {
+
+Descriptor& Descriptor::operator=(Descriptor&& o) noexcept {
+  if (this != &o) {
+    CierraCallado();
+    fd_ = o.fd_;
+    o.fd_ = -1;
+  }
+  return *this;
+}
+
+void Descriptor::Cierra() {
+  if (fd_ < 0) throw ErrorClasico(ErrNombreArchivo);
+  int fd = fd_;
+  fd_ = -1;
+  // On Linux the descriptor is released even when close fails (EINTR included).
+  if (::close(fd) != 0 && errno != EINTR) throw ErrorDeArchivo(errno);
+}
+
+void Descriptor::CierraCallado() noexcept {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+}
+
+Descriptor AbreArchivo(const std::string& ruta, int flags, mode_t modo) {
+  int fd;
+  do fd = ::open(ruta.c_str(), flags | O_CLOEXEC, modo);
+  while (fd < 0 && errno == EINTR);
+  if (fd < 0) throw ErrorDeArchivo(errno, ruta);
+  return Descriptor(fd);
+}
+
+void EscribeTodo(int fd, std::string_view datos, std::size_t& hecho) {
+  if (fd < 0) throw ErrorClasico(ErrNombreArchivo);
+  while (hecho < datos.size()) {
+    ssize_t n = ::write(fd, datos.data() + hecho, datos.size() - hecho);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      throw ErrorDeArchivo(errno);
+    }
+    if (n == 0) throw ErrorDeArchivo(ENOSPC);
+    hecho += static_cast<std::size_t>(n);
+  }
+}
+
+std::size_t LeeAlgo(int fd, char* destino, std::size_t n) {
+  if (fd < 0) throw ErrorClasico(ErrNombreArchivo);
+  for (;;) {
+    ssize_t r = ::read(fd, destino, n);
+    if (r >= 0) return static_cast<std::size_t>(r);
+    if (errno != EINTR) throw ErrorDeArchivo(errno);
+  }
+}
+
+void IgnoraSenalTamano() {
+  static const bool hecho = [] {
+    std::signal(SIGXFSZ, SIG_IGN);
+    return true;
+  }();
+  (void)hecho;
+}
+
+}  // namespace velorina

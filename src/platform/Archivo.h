@@ -1,0 +1,47 @@
+// Plain POSIX files for the settings file and the export files: an owned
+// descriptor and whole writes. Failures raise the classic file errors.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include <sys/types.h>
+
+namespace velorina {
+
+// An open file descriptor, closed when it goes out of scope.
+class Descriptor {
+ public:
+  Descriptor() = default;
+  explicit Descriptor(int fd) : fd_(fd) {}
+  Descriptor(Descriptor&& o) noexcept : fd_(o.fd_) { o.fd_ = -1; }
+  Descriptor& operator=(Descriptor&& o) noexcept;
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  ~Descriptor() { CierraCallado(); }
+
+  int fd() const { return fd_; }
+  bool Abierto() const { return fd_ >= 0; }
+  // Closes; the descriptor is gone even when close reports an error.
+  void Cierra();
+  void CierraCallado() noexcept;
+
+ private:
+  int fd_ = -1;
+};
+
+// open(2) with O_CLOEXEC; errors as ErrorDeArchivo(errno, ruta).
+Descriptor AbreArchivo(const std::string& ruta, int flags, mode_t modo = 0);
+
+// Writes datos[hecho..] to the end. `hecho` counts what reached the file, so
+// that a retry after an error goes on where the failed write stopped.
+void EscribeTodo(int fd, std::string_view datos, std::size_t& hecho);
+
+// Reads up to `n` bytes; 0 at the end of the file.
+std::size_t LeeAlgo(int fd, char* destino, std::size_t n);
+
+// A file size limit must come back as EFBIG from write, not kill the process.
+void IgnoraSenalTamano();
+
+}  // namespace velorina

@@ -1,0 +1,200 @@
+#include "MdMovi.h"
+
+#include <cstring>
+#include <string_view>
+#include <utility>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "../platform/Archivo.h"
+#include "../platform/Errores.h"
+#include "../platform/Texto.h"
+
+namespace velorina {
+
+namespace {
+
+// The keys of movi.ini, in the order they are compared and written.
+struct Clave {
+  std::string_view texto;
+  std::string MdMovi::*valor;
+};
+constexpr Clave kClaves[] = {
+    {"{TYPE}=", &MdMovi::CnnTipo},
+    {"{SERVER}=", &MdMovi::CnnServidor},
+    {"{DBNAME}=", &MdMovi::CnnBase},
+    {"{USERNAME}=", &MdMovi::CnnUsuario},
+    {"{PASSWORD}=", &MdMovi::CnnClave},
+};
+
+// Lines of a file of bytes. CR LF, CR and a lone LF each end a line (a file
+// saved by a Linux editor must not read as one long line); the last line
+// needs no terminator. A read that fails leaves the reader where it was, so
+// a retry goes on with the same line.
+class LectorLineas {
+ public:
+  explicit LectorLineas(int fd) : fd_(fd) {}
+
+  bool Fin() {
+    Asoma();
+    return ini_ == fin_;
+  }
+
+  std::string Linea() {
+    for (;;) {
+      Asoma();
+      if (ini_ == fin_) return std::exchange(parcial_, std::string());
+      const char* p = ini_ + buf_;
+      const char* e = fin_ + buf_;
+      const char* fin = p;
+      while (fin < e && *fin != '\r' && *fin != '\n') ++fin;
+      parcial_.append(p, static_cast<std::size_t>(fin - p));
+      ini_ = static_cast<std::size_t>(fin - buf_);
+      if (fin < e) {
+        saltaLF_ = *fin == '\r';
+        ++ini_;
+        return std::exchange(parcial_, std::string());
+      }
+    }
+  }
+
+ private:
+  // Leaves at least one byte ready unless the file is at its end, and
+  // drops the LF of a CR LF pair.
+  void Asoma() {
+    for (;;) {
+      if (ini_ == fin_) {
+        if (eof_) return;
+        std::size_t n = LeeAlgo(fd_, buf_, sizeof buf_);
+        ini_ = 0;
+        fin_ = n;
+        if (n == 0) eof_ = true;
+        continue;
+      }
+      if (saltaLF_) {
+        saltaLF_ = false;
+        if (buf_[ini_] == '\n') {
+          ++ini_;
+          continue;
+        }
+      }
+      return;
+    }
+  }
+
+  int fd_;
+  char buf_[4096];
+  std::size_t ini_ = 0, fin_ = 0;
+  bool eof_ = false;
+  bool saltaLF_ = false;
+  std::string parcial_;
+};
+
+// The first key that starts the line sets its value; other lines are skipped.
+void AplicaLinea(std::string_view linea, MdMovi& m) {
+  for (const Clave& c : kClaves) {
+    if (linea.substr(0, c.texto.size()) == c.texto) {
+      m.*c.valor = DeCp1252(linea.substr(c.texto.size()));
+      return;
+    }
+  }
+}
+
+// movi.ini holds the password in clear: owner-only, also when it existed
+// with wider permissions. Emptied only once that holds.
+Descriptor AbreIniPrivado(const std::string& ruta) {
+  Descriptor fd = AbreArchivo(ruta, O_WRONLY | O_CREAT, 0600);
+  if (::fchmod(fd.fd(), 0600) != 0) throw ErrorDeArchivo(errno);
+  if (::ftruncate(fd.fd(), 0) != 0) throw ErrorDeArchivo(errno);
+  return fd;
+}
+
+}  // namespace
+
+std::string RutaAplicacion(const std::string& directorio) {
+  if (directorio.empty()) return std::string(".") + SEP;
+  if (directorio.back() == SEP) return directorio;
+  return directorio + SEP;
+}
+
+std::string RutaIni(const MdMovi& m) { return m.RutaApp + "movi.ini"; }
+
+bool LeeConexion(MdMovi& m, Interlocutor& interlocutor) { return LeeConexionDe(RutaIni(m), m, interlocutor); }
+
+bool LeeConexionDe(const std::string& ruta, MdMovi& m, Interlocutor& interlocutor) {
+  Guardia g(interlocutor);
+  Descriptor fd;
+  try {
+    g.Paso([&] { fd = AbreArchivo(ruta, O_RDONLY); });
+    // Without the file there is nothing to read: asking again for every
+    // line of a file that is not open would never end.
+    if (!fd.Abierto()) return true;
+    LectorLineas lector(fd.fd());
+    for (;;) {
+      bool hay = false;
+      // An ignored read error ends the reading for the same reason.
+      if (!g.Paso([&] { hay = !lector.Fin(); }) || !hay) break;
+      std::string linea;
+      if (!g.Paso([&] { linea = lector.Linea(); })) break;
+      AplicaLinea(linea, m);
+    }
+    m.CnnCargada = true;
+    g.Paso([&] { fd.Cierra(); });
+  } catch (const Abortado&) {
+    return false;  // the descriptor closes itself
+  }
+  return true;
+}
+
+bool GrabaConexion(MdMovi& m, TipoConexion tipo, const std::string& servidor, const std::string& base,
+                   const std::string& usuario, const std::string& clave, Interlocutor& interlocutor) {
+  const std::string tipoTexto = tipo == TipoConexion::SQL ? "SQL" : "JET";
+  const std::string* valores[] = {&tipoTexto, &servidor, &base, &usuario, &clave};
+  const std::string ruta = RutaIni(m);
+  Guardia g(interlocutor);
+  Descriptor fd;
+  try {
+    g.Paso([&] { fd = AbreIniPrivado(ruta); });
+    for (std::size_t k = 0; k < std::size(kClaves); ++k) {
+      std::string bytes(kClaves[k].texto);
+      AgregaCp1252(*valores[k], bytes);
+      bytes += "\r\n";
+      std::size_t hecho = 0;
+      g.Paso([&] { EscribeTodo(fd.fd(), bytes, hecho); });
+    }
+    g.Paso([&] { fd.Cierra(); });
+  } catch (const Abortado&) {
+    return false;  // the values in memory stay those from before
+  }
+  m.CnnTipo = tipoTexto;
+  m.CnnServidor = servidor;
+  m.CnnBase = base;
+  m.CnnUsuario = usuario;
+  m.CnnClave = clave;
+  m.CnnCargada = true;
+  return true;
+}
+
+bool EsJet(const MdMovi& m) { return Trim(UCase(m.CnnTipo)) == "JET"; }
+
+std::string ArmaConexion(const MdMovi& m, const std::string& base) {
+  if (Trim(UCase(m.CnnTipo)) == "SQL")
+    return "Provider=SQLOLEDB;Data Source=" + m.CnnServidor + ";Initial Catalog=" + base + ";User ID=" +
+           m.CnnUsuario + ";Password=" + m.CnnClave;
+  return "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + m.CnnServidor + base +
+         ";Persist Security Info=False;Jet OLEDB:Database Password=" + m.CnnClave;
+}
+
+RutaSeparada SeparaRuta(const std::string& ruta) {
+  RutaSeparada r{std::string(), ruta};
+  if (EsBlanco(ruta)) return r;
+  std::string::size_type p = ruta.rfind(SEP);
+  if (p == std::string::npos) return r;
+  r.RutaDir = ruta.substr(0, p + 1);
+  r.RutaNombre = ruta.substr(p + 1);
+  return r;
+}
+
+}  // namespace velorina

@@ -1,0 +1,66 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/Texto.h"
+
+using namespace velorina;
+
+namespace {
+
+TEST(Cp1252, BytesDeCaracteres) {
+  const std::pair<std::string, std::string> casos[] = {
+      {"ñ", "\xF1"},
+      {"é", "\xE9"},
+      {"€", "\x80"},
+      {"Ñandú", "\xD1" "and\xFA"},
+      {"‘x’ …", "\x91x\x92 \x85"},
+      {"Ÿ", "\x9F"},
+      {"中", "?"},          // outside Windows-1252
+      {"a😀b", "a?b"},     // one "?" per character, also beyond the BMP
+      {"Ā", "?"},
+      {"\xC3", "?"},       // a broken UTF-8 sequence
+      {"abc", "abc"},
+      {"", ""},
+  };
+  for (const auto& [utf8, bytes] : casos) {
+    EXPECT_EQ(ACp1252(utf8), bytes) << utf8;
+    std::string d = "<";
+    AgregaCp1252(utf8, d);
+    EXPECT_EQ(d, "<" + bytes);
+  }
+  EXPECT_EQ(DeCp1252("\xF1\xE9\x80"), "ñé€");
+}
+
+TEST(Cp1252, IdaYVueltaDeLos256Bytes) {
+  std::string todos;
+  for (int b = 0; b < 256; ++b) todos.push_back(static_cast<char>(b));
+  std::string utf8 = DeCp1252(todos);
+  EXPECT_EQ(Largo(utf8), 256u);
+  EXPECT_EQ(ACp1252(utf8), todos);
+}
+
+TEST(Texto, LargoIzquierdaDerecha) {
+  EXPECT_EQ(Largo("ñandú€"), 6u);
+  EXPECT_EQ(Largo("\xFF" "a"), 2u);  // a stray byte counts as one
+  EXPECT_EQ(Izquierda("ñandú", 2), "ña");
+  EXPECT_EQ(Izquierda("ñ", 5), "ñ");
+  EXPECT_EQ(Derecha("ñandú", 2), "dú");
+  EXPECT_EQ(Derecha("ab", 5), "ab");
+  EXPECT_EQ(Derecha("ab", 0), "");
+}
+
+TEST(Texto, TrimYMayusculas) {
+  EXPECT_EQ(Trim("  a b  "), "a b");
+  EXPECT_EQ(Trim("\ta\t"), "\ta\t");  // spaces only
+  EXPECT_EQ(Trim("   "), "");
+  EXPECT_TRUE(EsBlanco(""));
+  EXPECT_TRUE(EsBlanco("  "));
+  EXPECT_FALSE(EsBlanco(" x "));
+  EXPECT_EQ(UCase(" jet "), " JET ");
+  EXPECT_EQ(UCase("sQl"), "SQL");
+  EXPECT_EQ(UCase("añoé"), "AÑOÉ");
+  EXPECT_EQ(UCase("÷"), "÷");
+}
+
+}  // namespace
