@@ -30,7 +30,11 @@ void ArchivoSalida::EscribeLinea(std::string_view utf8) {
   if (!pendiente_.empty() && pendiente_.size() + utf8.size() + 2 > kTamano) Vacia();
   const std::size_t antes = pendiente_.size();
   try {
-    AgregaCp1252(utf8, pendiente_);
+    // Most lines are plain ASCII: the same bytes in both encodings.
+    std::size_t ascii = 0;
+    while (ascii < utf8.size() && static_cast<unsigned char>(utf8[ascii]) < 0x80) ++ascii;
+    pendiente_.append(utf8.data(), ascii);
+    if (ascii < utf8.size()) AgregaCp1252(utf8.substr(ascii), pendiente_);
     pendiente_ += "\r\n";
   } catch (...) {
     pendiente_.resize(antes);

@@ -132,6 +132,18 @@ TEST_F(Carpeta, ArchivoVacioDejaTodoVacio) {
   EXPECT_EQ(m_.CnnTipo + m_.CnnServidor + m_.CnnBase + m_.CnnUsuario + m_.CnnClave, "");
 }
 
+// Lines longer than the read buffer, with a CR LF split between two reads.
+TEST_F(Carpeta, LineasLargas) {
+  const std::string servidor(4086, 's');  // its CR is byte 4096, its LF byte 4097
+  const std::string clave(10000, 'p');
+  Escribe("{SERVER}=" + servidor + "\r\n{DBNAME}=b\r\n{PASSWORD}=" + clave);
+  InterlocutorGuion yo;
+  ASSERT_TRUE(LeeConexion(m_, yo));
+  EXPECT_EQ(m_.CnnServidor, servidor);
+  EXPECT_EQ(m_.CnnBase, "b");
+  EXPECT_EQ(m_.CnnClave, clave);
+}
+
 TEST_F(Carpeta, LeerSinArchivo) {
   InterlocutorGuion yo;  // Abort
   EXPECT_FALSE(LeeConexion(m_, yo));
