@@ -1,5 +1,6 @@
 #include "Apariencia.h"
 
+#include <QFont>
 #include <QPalette>
 #include <QPushButton>
 #include <QWidget>
@@ -13,6 +14,10 @@ void AplicaApariencia(QWidget* forma, int anchoTw, int altoTw) {
   p.setColor(QPalette::Window, QColor(0xC0, 0xC0, 0xC0));
   forma->setPalette(p);
   forma->setAutoFillBackground(true);
+  // The platform's face at the size the layout was drawn for, so that labels fit beside their fields.
+  QFont letra = forma->font();
+  letra.setPointSizeF(8.25);
+  forma->setFont(letra);
   forma->setFixedSize(Tw(anchoTw), Tw(altoTw));
 }
 

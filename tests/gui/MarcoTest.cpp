@@ -158,3 +158,30 @@ TEST_F(Marco, UnMoviIniQueNoEsUnArchivoNormalNoCuenta) {
 
 }  // namespace
 }  // namespace velorina::prueba
+
+namespace velorina::prueba {
+namespace {
+
+// A picture of the frame with the three windows open, for a reviewer.
+TEST_F(Marco, Captura) {
+  ConDatos();
+  Abre();
+  for (int i = 0; i < 3; ++i) Elige(i);
+  auto* opciones = Ventana<FrmMovOpc>(MDIFormMovi::OpcConexion);
+  Elige(MDIFormMovi::OpcConexion);
+  opciones->CboMot->setCurrentIndex(1);
+  QApplication::processEvents();
+  const QString carpeta = QStringLiteral(VELORINA_CAPTURAS);
+  ASSERT_TRUE(QDir().mkpath(carpeta));
+  const QImage imagen = marco->grab().toImage();
+  ASSERT_TRUE(imagen.save(carpeta + "/frame.png"));
+  EXPECT_EQ(imagen.size(), marco->size() * imagen.devicePixelRatio());
+  // And each window whole.
+  for (int i = 0; i < 3; ++i) {
+    FormaHija* forma = marco->Forma(i);
+    EXPECT_TRUE(forma->grab().save(carpeta + "/" + forma->objectName() + ".png"));
+  }
+}
+
+}  // namespace
+}  // namespace velorina::prueba

@@ -1,0 +1,480 @@
+// The two export windows: defaults, the accept checks, the date fields, the
+// zone filter, the output file and the export itself.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+#include "Escritorio.h"
+#include "dialogs/FiltroZonas.h"
+#include "dialogs/FrmExport.h"
+#include "dialogs/FrmMovOpc.h"
+#include "dialogs/RangoFechas.h"
+#include "export/Exportadores.h"
+#include "platform/Fecha.h"
+#include "platform/db/Conexion.h"
+#include "platform/qt/CampoFecha.h"
+#include "platform/qt/DataCombo.h"
+#include "platform/qt/Twips.h"
+
+namespace velorina::prueba {
+namespace {
+
+using V = std::vector<Valor>;
+
+Valor Dia(int a, int m, int d) { return Fecha{a, m, d}; }
+Valor Pesos(int n) { return Moneda::Entera(n); }
+
+// Zones, sub-zones, clients and three credit invoices of March 2026.
+Fixtura Datos() {
+  Fixtura f;
+  f.tablas = {
+      {"ZONAS", {V{"Z2", "Sur"}, V{"Z1", "Norte"}, V{"O'1", "Oeste"}}},
+      {"SUBZONAS", {V{"S1", "Playa", "Z1"}, V{"S2", "Cerro", "Z1"}, V{"S3", "Bajo", "Z2"}, V{"S4", "Llano", "O'1"}}},
+      {"NIT",
+       {V{"800123", "Cliente Norte", 1, "Z1", "S1"}, V{"900456", "Cliente Sur", 1, "Z2", "S3"}}},
+      {"AGENCIAS", {V{"7", "800123", "Centro Norte"}}},
+      {"FACTURAS",
+       {V{"FCR", 123, "01", Dia(2026, 3, 5), "800123", "N", Pesos(1500)},
+        V{"FCR", 124, "05", Dia(2026, 3, 6), "900456", "N", Pesos(20)},
+        V{"FCR", 125, "01", Dia(2026, 3, 7), "800123", "7", Pesos(3)}}},
+      {"INFDOC", {V{"FCR", 123, "01", 0}, V{"FCR", 124, "05", 0}, V{"FCR", 125, "01", 0}}},
+      {"MOVIMIENTO",
+       {V{"RC", 1, "01", Dia(2026, 3, 5), "110505", "15", "Pago", "800123", Pesos(100), Pesos(0), "REC", "RC", "7"},
+        V{"CN", 2, "01", Dia(2026, 3, 6), "111005", "16", "Consignacion", "900456", Pesos(50), Pesos(0), "CNS", "CN",
+          "N"}}},
+  };
+  return f;
+}
+
+const char kLinea123[] = "01202603050000123000008001230000N       00000000015000000000P\r\n";
+const char kLinea124[] = "50202603060000124000009004560000N       00000000000200000000P\r\n";
+const char kLinea125[] = "01202603070000125000008001230000" "7Centro 00000000000030000000P\r\n";
+
+struct Caso {
+  int opcion;
+  const char* prefijo;
+  const char* faltaCarpeta;
+};
+const Caso kVentanas[] = {
+    {MDIFormMovi::OpcComprobantes, "Con", "Falta ruta del archivo !"},
+    {MDIFormMovi::OpcCreditos, "Cre", "Falta la ubicación del archivo de créditos !"},
+};
+
+class Exportar : public Escritorio {
+ protected:
+  FrmExportacion* AbreVentana(int opcion) {
+    if (!marco) Abre();
+    Elige(opcion);
+    return Ventana<FrmExportacion>(opcion);
+  }
+  static void Fechas(FrmExportacion* f, const QString& desde, const QString& hasta) {
+    Escribe(f->Fechas->MeFec[0], desde);
+    Escribe(f->Fechas->MeFec[1], hasta);
+    Sale(f->Fechas->MeFec[1]);
+  }
+  static QString Hoy8() { return QString::fromStdString(FormatoDDMMAAAA(Hoy())); }
+  QByteArray Lee(const std::string& nombre) {
+    QFile f(QString::fromStdString(dir.ruta() + SEP + nombre));
+    if (!f.open(QIODevice::ReadOnly)) return "(no existe)";
+    return f.readAll();
+  }
+  static void Elige(DataCombo* lista, const QString& mostrado) {
+    const int i = lista->findText(mostrado);
+    ASSERT_GE(i, 0) << mostrado.toStdString();
+    lista->setFocus();
+    QTest::keyClick(lista, Qt::Key_Home);
+    for (int k = 0; k < i; ++k) QTest::keyClick(lista, Qt::Key_Down);
+  }
+  using Escritorio::Elige;
+  static QStringList Filas(const DataCombo* lista) {
+    QStringList r;
+    for (int i = 0; i < lista->count(); ++i) r << lista->itemText(i) + "=" + lista->itemData(i).toString();
+    return r;
+  }
+};
+
+TEST_F(Exportar, ValoresAlAbrir) {
+  ConDatos(Datos());
+  Abre();
+  for (const Caso& c : kVentanas) {
+    SCOPED_TRACE(c.prefijo);
+    FrmExportacion* f = AbreVentana(c.opcion);
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->Tag, "1");
+    EXPECT_EQ(f->Text1->toPlainText().toStdString(), cfg.RutaApp);
+    EXPECT_EQ(f->Text2->text(), c.prefijo + Hoy8() + "-" + Hoy8());
+    const QString hoy = QString::fromStdString(FormatoDD_MM_AAAA(Hoy()));
+    for (CampoFecha* m : f->Fechas->MeFec) {
+      EXPECT_EQ(m->Text(), hoy);
+      EXPECT_EQ(m->displayText(), CampoFecha::Formato(hoy));  // not focused: "dd/mmm/yyyy"
+    }
+    EXPECT_EQ(f->LabCnn->text().toStdString(), cfg.CnnServidor + "." + cfg.CnnBase);
+    EXPECT_EQ(Foco(), f->Text1);
+    ASSERT_NE(f->CnnPar, nullptr);
+    EXPECT_TRUE(f->CnnPar->Abierta());
+    EXPECT_FALSE(f->Zonas->CheZon->isChecked());
+    EXPECT_TRUE(f->Zonas->DcZon->isHidden());
+    EXPECT_TRUE(f->Zonas->DcSub->isHidden());
+    EXPECT_EQ(f->Command1->text(), "Aceptar");
+    EXPECT_EQ(f->Fechas->MeFec[0]->objectName(), "MeFec_0");
+    EXPECT_TRUE(Cajas().empty());
+  }
+  auto* comprobantes = Ventana<FrmExportacion>(MDIFormMovi::OpcComprobantes);
+  ASSERT_NE(comprobantes->Combo1, nullptr);
+  QStringList tipos;
+  for (int i = 0; i < comprobantes->Combo1->count(); ++i) tipos << comprobantes->Combo1->itemText(i);
+  EXPECT_EQ(tipos, QStringList({"Recibos de caja", "Consignaciones", "Egresos", "Transferencias", "Todos"}));
+  EXPECT_EQ(comprobantes->Combo1->currentIndex(), 4);
+  EXPECT_EQ(comprobantes->size(), QSize(Tw(7065), Tw(4275)));
+  EXPECT_EQ(comprobantes->Fechas->MeFec[1]->geometry(), QRect(Tw(3960), Tw(1800), Tw(1455), Tw(300)));
+  auto* creditos = Ventana<FrmExportacion>(MDIFormMovi::OpcCreditos);
+  EXPECT_EQ(creditos->Combo1, nullptr);
+  EXPECT_EQ(creditos->size(), QSize(Tw(6930), Tw(4035)));
+  EXPECT_EQ(creditos->Fechas->MeFec[1]->geometry(), QRect(Tw(1680), Tw(1560), Tw(1455), Tw(300)));
+  // The two windows each hold their own connection; closing one leaves the other's.
+  QTest::mouseClick(comprobantes->Command2, Qt::LeftButton);
+  EXPECT_TRUE(creditos->CnnPar->Abierta());
+}
+
+TEST_F(Exportar, ComprobacionesEnOrden) {
+  ConDatos(Datos());
+  Abre();
+  struct Paso {
+    std::function<void(FrmExportacion*)> prepara;
+    QString mensaje;
+    QString titulo;
+    std::function<QWidget*(FrmExportacion*)> foco;
+  };
+  for (const Caso& c : kVentanas) {
+    SCOPED_TRACE(c.prefijo);
+    FrmExportacion* f = AbreVentana(c.opcion);
+    const Paso pasos[] = {
+        {[](FrmExportacion* f) { Escribe(f->Text1, "  "); }, c.faltaCarpeta, "Mensaje de validación",
+         [](FrmExportacion* f) { return f->Text1; }},
+        {[](FrmExportacion* f) {
+           Escribe(f->Text1, "/tmp");
+           Escribe(f->Fechas->MeFec[0], "0103");
+         },
+         "Fecha Inicial Incorrecta !", "Mensaje de Validación", [](FrmExportacion* f) { return f->Fechas->MeFec[0]; }},
+        {[](FrmExportacion* f) {
+           Escribe(f->Fechas->MeFec[0], "01032026");
+           Escribe(f->Fechas->MeFec[1], "31042026");
+         },
+         "Fecha Final Incorrecta !", "Mensaje de Validación", [](FrmExportacion* f) { return f->Fechas->MeFec[1]; }},
+        {[](FrmExportacion* f) { Escribe(f->Fechas->MeFec[1], "28022026"); }, "Intervalo de fechas incorrecto !",
+         "Mensaje de Validación", [](FrmExportacion* f) { return f->Fechas->MeFec[0]; }},
+        {[](FrmExportacion* f) {
+           Escribe(f->Fechas->MeFec[1], "01032026");
+           QTest::mouseClick(f->Zonas->CheSub, Qt::LeftButton);
+           Exportar::Elige(f->Zonas->DcSub, "Bajo (Sur)");
+           QTest::mouseClick(f->Zonas->CheZon, Qt::LeftButton);
+         },
+         "Deb seleccionar un registro de la lista de zonas !", "Mensaje de validación",
+         [](FrmExportacion* f) { return f->Zonas->DcZon; }},
+        {[](FrmExportacion* f) {
+           Exportar::Elige(f->Zonas->DcZon, "Norte");
+           QTest::mouseClick(f->Zonas->CheSub, Qt::LeftButton);
+           QTest::mouseClick(f->Zonas->CheSub, Qt::LeftButton);
+           f->Zonas->DcSub->setCurrentIndex(-1);
+         },
+         "Deb seleccionar un registro de la lista de sub-zonas !", "Mensaje de validación",
+         [](FrmExportacion* f) { return f->Zonas->DcSub; }},
+    };
+    for (const Paso& p : pasos) {
+      SCOPED_TRACE(p.mensaje.toStdString());
+      p.prepara(f);
+      Cajas().clear();
+      QTest::mouseClick(f->Command1, Qt::LeftButton);
+      ASSERT_EQ(Cajas().size(), 1u);
+      EXPECT_EQ(Cajas()[0].texto, p.mensaje);
+      EXPECT_EQ(Cajas()[0].titulo, p.titulo);
+      EXPECT_EQ(Cajas()[0].icono, QMessageBox::Warning);
+      EXPECT_EQ(Cajas()[0].botones, QList<QMessageBox::StandardButton>{QMessageBox::Ok});
+      EXPECT_EQ(Foco(), p.foco(f));
+    }
+  }
+}
+
+TEST_F(Exportar, SinConexionCargadaSoloAvisaEso) {
+  Abre();
+  for (const Caso& c : kVentanas) {
+    SCOPED_TRACE(c.prefijo);
+    // The parameters database is not there: the prompt, answered Ignore.
+    CajaMensaje::guion().respuestas = {QMessageBox::Ignore};
+    FrmExportacion* f = AbreVentana(c.opcion);
+    ASSERT_EQ(Cajas().size(), 1u);
+    EXPECT_TRUE(Cajas()[0].titulo.startsWith("Error No."));
+    EXPECT_EQ(f->Tag, "1");
+    EXPECT_EQ(f->LabCnn->text(), "no hay información de conexión");
+    EXPECT_EQ(f->StrCnnPar, ArmaConexion(cfg, "dbpar"));
+    Escribe(f->Text1, "");
+    Cajas().clear();
+    f->Text2->setFocus();
+    QTest::mouseClick(f->Command1, Qt::LeftButton);
+    ASSERT_EQ(Cajas().size(), 1u);
+    EXPECT_EQ(Cajas()[0].texto, "Haga click en OPCIONES para establecer la conexión ");
+    EXPECT_EQ(Cajas()[0].titulo, "Información de Conexión Incorrecta");
+    EXPECT_EQ(Foco(), f->Command1);  // a click gives the button the focus; the check leaves it there
+    Cajas().clear();
+  }
+}
+
+TEST_F(Exportar, ElAvisoDeErrorContestadoDeCadaManera) {
+  Abre();
+  auto& guion = CajaMensaje::guion();
+  // Abort: activation stops, Tag stays "0"; the next activation runs it all again.
+  guion.respuestas = {QMessageBox::Abort};
+  FrmExportacion* f = AbreVentana(MDIFormMovi::OpcComprobantes);
+  ASSERT_EQ(Cajas().size(), 1u);
+  EXPECT_EQ(f->Tag, "0");
+  EXPECT_EQ(f->cursor().shape(), Qt::ArrowCursor);
+  // Retry runs the open again (failing again), then Ignore goes on.
+  guion.respuestas = {QMessageBox::Retry, QMessageBox::Ignore};
+  f->Activacion();
+  EXPECT_EQ(Cajas().size(), 3u);
+  EXPECT_EQ(f->Tag, "1");
+  EXPECT_FALSE(f->CnnPar->Abierta());
+  // The zone list then fails on the closed connection: its own prompt.
+  guion.respuestas = {QMessageBox::Abort};
+  QTest::mouseClick(f->Zonas->CheZon, Qt::LeftButton);
+  EXPECT_EQ(Cajas().size(), 4u);
+  EXPECT_TRUE(f->Zonas->DcZon->isHidden());
+}
+
+TEST_F(Exportar, CerrarTrasUnaActivacionAbortadaNoPregunta) {
+  Abre();
+  for (const Caso& c : kVentanas) {
+    SCOPED_TRACE(c.prefijo);
+    CajaMensaje::guion().respuestas = {QMessageBox::Abort};
+    FrmExportacion* f = AbreVentana(c.opcion);
+    EXPECT_EQ(f->Tag, "0");
+    Cajas().clear();
+    QPointer<FrmExportacion> vigia = f;
+    QTest::mouseClick(f->Command2, Qt::LeftButton);
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(Cajas().empty());
+    EXPECT_TRUE(vigia.isNull());
+  }
+}
+
+TEST_F(Exportar, SalirDeUnCampoDeFechaRenombra) {
+  ConDatos(Datos());
+  Abre();
+  for (const Caso& c : kVentanas) {
+    SCOPED_TRACE(c.prefijo);
+    FrmExportacion* f = AbreVentana(c.opcion);
+    CampoFecha* desde = f->Fechas->MeFec[0];
+    CampoFecha* hasta = f->Fechas->MeFec[1];
+    // Entering selects the whole text: the first digit replaces the date.
+    f->Combo1 ? f->Combo1->setFocus() : f->Text2->setFocus();
+    QTest::keyClick(Foco(), Qt::Key_Tab);
+    ASSERT_EQ(Foco(), desde);
+    EXPECT_EQ(desde->selectedText(), desde->Text());
+    QTest::keyClicks(desde, "01032026");
+    EXPECT_EQ(desde->Text(), "01-03-2026");
+    Sale(desde);
+    EXPECT_EQ(f->Text2->text(), c.prefijo + QString("01032026-") + Hoy8());
+    EXPECT_EQ(desde->displayText(), "01/mar/2026");
+    // A name typed by the user goes on the next exit while both are dates.
+    Escribe(f->Text2, "mio");
+    Escribe(hasta, "3103");
+    Sale(hasta);
+    EXPECT_EQ(hasta->Text(), "31-03-____");
+    EXPECT_EQ(f->Text2->text(), "mio");
+    Escribe(hasta, "31022026");
+    Sale(hasta);
+    EXPECT_EQ(f->Text2->text(), "mio");
+    Escribe(hasta, "31032026");
+    Sale(hasta);
+    EXPECT_EQ(f->Text2->text(), c.prefijo + QString("01032026-31032026"));
+    EXPECT_TRUE(Cajas().empty());
+  }
+}
+
+TEST_F(Exportar, ListasDeZonasYSubzonas) {
+  ConDatos(Datos());
+  Abre();
+  FrmExportacion* f = AbreVentana(MDIFormMovi::OpcCreditos);
+  FiltroZonas* z = f->Zonas;
+  // Sub-zones with the zone box cleared: all of them, by description.
+  QTest::mouseClick(z->CheSub, Qt::LeftButton);
+  EXPECT_TRUE(z->DcSub->isVisible());
+  EXPECT_EQ(Foco(), z->DcSub);
+  EXPECT_EQ(Filas(z->DcSub),
+            QStringList({"Bajo (Sur)=S3", "Cerro (Norte)=S2", "Llano (Oeste)=S4", "Playa (Norte)=S1"}));
+  EXPECT_EQ(z->DcSub->BoundText(), "");
+  QTest::mouseClick(z->CheSub, Qt::LeftButton);
+  EXPECT_TRUE(z->DcSub->isHidden());
+  EXPECT_EQ(Foco(), z->CheSub);
+
+  QTest::mouseClick(z->CheZon, Qt::LeftButton);
+  EXPECT_TRUE(z->DcZon->isVisible());
+  EXPECT_EQ(Foco(), z->DcZon);
+  EXPECT_EQ(Filas(z->DcZon), QStringList({"Norte=Z1", "Oeste=O'1", "Sur=Z2"}));
+  Elige(z->DcZon, "Norte");
+  EXPECT_EQ(z->DcZon->BoundText(), "Z1");
+  QTest::mouseClick(z->CheSub, Qt::LeftButton);
+  EXPECT_EQ(Filas(z->DcSub), QStringList({"Cerro (Norte)=S2", "Playa (Norte)=S1"}));
+  // Another zone leaves the sub-zone list alone until it is ticked again.
+  Elige(z->DcZon, "Oeste");
+  EXPECT_EQ(z->DcZon->BoundText(), "O'1");
+  EXPECT_EQ(Filas(z->DcSub), QStringList({"Cerro (Norte)=S2", "Playa (Norte)=S1"}));
+  QTest::mouseClick(z->CheSub, Qt::LeftButton);
+  QTest::mouseClick(z->CheSub, Qt::LeftButton);
+  // A code with a quote is a bound value, not part of the SQL text.
+  EXPECT_EQ(Filas(z->DcSub), QStringList({"Llano (Oeste)=S4"}));
+  // Clearing "Zona:" hides its list and moves to "SubZona:", which stays as it is.
+  QTest::mouseClick(z->CheZon, Qt::LeftButton);
+  EXPECT_TRUE(z->DcZon->isHidden());
+  EXPECT_EQ(Foco(), z->CheSub);
+  EXPECT_TRUE(z->CheSub->isChecked());
+  EXPECT_TRUE(z->DcSub->isVisible());
+  EXPECT_TRUE(Cajas().empty());
+  const FiltroZona estado = z->Estado();
+  EXPECT_FALSE(estado.zona);
+  EXPECT_EQ(estado.codZona, "O'1");
+  EXPECT_TRUE(estado.subzona);
+  EXPECT_EQ(estado.codSubzona, "");
+}
+
+TEST_F(Exportar, ElegirElArchivoDeSalida) {
+  ConDatos(Datos());
+  Abre();
+  for (const Caso& c : kVentanas) {
+    SCOPED_TRACE(c.prefijo);
+    FrmExportacion* f = AbreVentana(c.opcion);
+    Dialogos().clear();
+    // A cancel before any choice empties both fields.
+    QTest::mouseClick(f->CmdPath0, Qt::LeftButton);
+    EXPECT_EQ(f->Text1->toPlainText(), "");
+    EXPECT_EQ(f->Text2->text(), "");
+    EXPECT_EQ(Foco(), f->Text2);
+    DialogoArchivo::guion().respuestas = {QString("/srv/salida/mov.txt")};
+    QTest::mouseClick(f->CmdPath0, Qt::LeftButton);
+    EXPECT_EQ(f->Text1->toPlainText(), "/srv/salida/");
+    EXPECT_EQ(f->Text2->text(), "mov.txt");
+    ASSERT_EQ(Dialogos().size(), 2u);
+    EXPECT_EQ(Dialogos()[0].modo, DialogoArchivo::Modo::Guardar);
+    EXPECT_EQ(Dialogos()[0].DialogTitle, "Guardar Archivo");
+    EXPECT_EQ(Dialogos()[0].Filter, "Archivos de texto (*.txt)|*.txt");
+    EXPECT_EQ(Dialogos()[0].InitDir.toStdString(), cfg.RutaApp);
+  }
+}
+
+TEST_F(Exportar, CreditosEscribeElArchivoYPreguntaAntesDeReemplazar) {
+  ConDatos(Datos());
+  Abre();
+  FrmExportacion* f = AbreVentana(MDIFormMovi::OpcCreditos);
+  // The folder without its separator, the name blank: both completed.
+  Escribe(f->Text1, QString::fromStdString(dir.ruta()));
+  Fechas(f, "01032026", "31032026");
+  Escribe(f->Text2, " ");
+  QTest::mouseClick(f->Command1, Qt::LeftButton);
+  EXPECT_TRUE(Cajas().empty());
+  EXPECT_EQ(f->Text2->text(), "Cre01032026-31032026");
+  EXPECT_EQ(Lee("Cre01032026-31032026").toStdString(), std::string(kLinea123) + kLinea125 + kLinea124);
+  EXPECT_EQ(Foco(), f->Fechas->MeFec[0]);
+  EXPECT_TRUE(f->Command1->isEnabled());
+  EXPECT_EQ(f->cursor().shape(), Qt::ArrowCursor);
+
+  // Again: the replace question, asked with the hourglass on and "Aceptar" off.
+  bool enEspera = false;
+  CajaMensaje::guion().alMostrar = [&](const CajaMensaje::Registro&) {
+    enEspera = f->cursor().shape() == Qt::WaitCursor && !f->Command1->isEnabled();
+  };
+  // Only the zone "Sur": its client's invoice alone.
+  QTest::mouseClick(f->Zonas->CheZon, Qt::LeftButton);
+  Elige(f->Zonas->DcZon, "Sur");
+  CajaMensaje::guion().respuestas = {QMessageBox::No};
+  QTest::mouseClick(f->Command1, Qt::LeftButton);
+  ASSERT_EQ(Cajas().size(), 1u);
+  EXPECT_TRUE(enEspera);
+  EXPECT_EQ(Cajas()[0].titulo, "Archivo de Créditos");
+  EXPECT_EQ(Cajas()[0].icono, QMessageBox::Warning);
+  EXPECT_EQ(Cajas()[0].porDefecto, QMessageBox::No);
+  EXPECT_EQ(Cajas()[0].texto.toStdString(), "El archivo '" + dir.ruta() + SEP +
+                                                 "Cre01032026-31032026' existe !\r\n ¿ Desea reemplazarlo ?");
+  EXPECT_EQ(Lee("Cre01032026-31032026").toStdString(), std::string(kLinea123) + kLinea125 + kLinea124);
+  CajaMensaje::guion().respuestas = {QMessageBox::Yes};
+  QTest::mouseClick(f->Command1, Qt::LeftButton);
+  EXPECT_EQ(Lee("Cre01032026-31032026"), QByteArray(kLinea124));
+  EXPECT_TRUE(f->Command1->isEnabled());
+  EXPECT_EQ(f->cursor().shape(), Qt::ArrowCursor);
+}
+
+TEST_F(Exportar, ComprobantesLlamaAlMotorConLoElegido) {
+  ConDatos(Datos());
+  Abre();
+  FrmExportacion* f = AbreVentana(MDIFormMovi::OpcComprobantes);
+  Escribe(f->Text1, QString::fromStdString(dir.ruta() + SEP));
+  Fechas(f, "01032026", "31032026");
+  f->Combo1->setFocus();
+  QTest::keyClick(f->Combo1, Qt::Key_Home);  // "Recibos de caja"
+  Escribe(f->Text2, "movs");
+  QTest::mouseClick(f->Command1, Qt::LeftButton);
+  EXPECT_TRUE(Cajas().empty());
+  EXPECT_EQ(Foco(), f->Combo1);
+  EXPECT_EQ(f->Text2->text(), "movs");
+  // One receipt line of 120 characters; the deposit is of another kind.
+  const QByteArray escrito = Lee("movs");
+  ASSERT_EQ(escrito.size(), 122);
+  EXPECT_TRUE(escrito.endsWith("\r\n"));
+  // The same run made directly gives the same file.
+  InterlocutorGuion guion;
+  ContextoExportacion ctx{cfg, *f->CnnPar, {}, guion};
+  ASSERT_TRUE(GeneraContable(ctx, RecibosDeCaja, dir.ruta() + SEP + "directo", Fecha{2026, 3, 1}, Fecha{2026, 3, 31}));
+  EXPECT_EQ(escrito, Lee("directo"));
+}
+
+TEST_F(Exportar, AceptaEnSeguidaTrasGuardarLasOpciones) {
+  Abre();
+  const std::string datos = dir.ruta() + SEP + "datos";
+  CreaDatosSqlite(Datos(), datos);
+  Elige(MDIFormMovi::OpcConexion);
+  auto* opciones = Ventana<FrmMovOpc>(MDIFormMovi::OpcConexion);
+  opciones->CboMot->setCurrentIndex(1);
+  Escribe(opciones->TxtSer, QString::fromStdString(datos));
+  QTest::mouseClick(opciones->Command1, Qt::LeftButton);
+  ASSERT_TRUE(Cajas().empty());
+  FrmExportacion* f = AbreVentana(MDIFormMovi::OpcCreditos);
+  EXPECT_TRUE(Cajas().empty());
+  Fechas(f, "05032026", "05032026");
+  QTest::mouseClick(f->Command1, Qt::LeftButton);
+  EXPECT_TRUE(Cajas().empty());
+  EXPECT_EQ(Lee("Cre05032026-05032026"), QByteArray(kLinea123));
+}
+
+TEST_F(Exportar, CerrarConSalirYConElCuadroDeCierre) {
+  ConDatos(Datos());
+  Abre();
+  for (int forma = 0; forma < 2; ++forma) {
+    for (const Caso& c : kVentanas) {
+      SCOPED_TRACE(c.prefijo);
+      FrmExportacion* f = AbreVentana(c.opcion);
+      QTest::mouseClick(f->Zonas->CheZon, Qt::LeftButton);
+      QPointer<FrmExportacion> vigia = f;
+      if (forma == 0)
+        QTest::mouseClick(f->Command2, Qt::LeftButton);
+      else
+        marco->Area->activeSubWindow()->close();
+      QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+      EXPECT_TRUE(vigia.isNull());
+      EXPECT_EQ(marco->Forma(c.opcion), nullptr);
+      // Opened again: a fresh window with its defaults.
+      FrmExportacion* otra = AbreVentana(c.opcion);
+      EXPECT_EQ(otra->Tag, "1");
+      EXPECT_FALSE(otra->Zonas->CheZon->isChecked());
+      QTest::mouseClick(otra->Command2, Qt::LeftButton);
+    }
+  }
+  EXPECT_TRUE(Cajas().empty());
+}
+
+}  // namespace
+}  // namespace velorina::prueba
