@@ -203,6 +203,9 @@ TEST_F(Carpeta, NoSePuedeEscribir) {
     ASSERT_EQ(::mkdir((dir_ + "/ro").c_str(), 0500), 0);
     casos.push_back({"carpeta de solo lectura", dir_ + "/ro/", 70});
   }
+  // sysfs refuses new files to everyone, root included.
+  struct stat st;
+  if (::stat("/sys/kernel", &st) == 0) casos.push_back({"carpeta sin escritura", "/sys/", 70});
   for (const auto& c : casos) {
     MdMovi m;
     m.RutaApp = c.rutaApp;
