@@ -89,6 +89,9 @@ std::string UCase(std::string_view s) {
     }
     if (cp >= 'a' && cp <= 'z') cp -= 32;
     else if (cp >= 0xE0 && cp <= 0xFE && cp != 0xF7) cp -= 32;
+    // The Windows-1252 letters whose capitals lie outside Latin-1.
+    else if (cp == 0xFF) cp = 0x178;
+    else if (cp == 0x161 || cp == 0x153 || cp == 0x17E) cp -= 1;
     AgregaUtf8(cp, r);
     i += n;
   }

@@ -10,7 +10,7 @@ namespace velorina {
 
 // Blanks removed at both ends (spaces only, as the classic Trim).
 std::string_view Trim(std::string_view s);
-// ASCII letters and the Latin-1 letters upper-cased.
+// ASCII letters and the Windows-1252 letters upper-cased.
 std::string UCase(std::string_view s);
 // True when empty or only spaces.
 bool EsBlanco(std::string_view s);

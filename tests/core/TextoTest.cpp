@@ -61,6 +61,7 @@ TEST(Texto, TrimYMayusculas) {
   EXPECT_EQ(UCase("sQl"), "SQL");
   EXPECT_EQ(UCase("añoé"), "AÑOÉ");
   EXPECT_EQ(UCase("÷"), "÷");
+  EXPECT_EQ(UCase("ÿšœž"), "ŸŠŒŽ");
 }
 
 }  // namespace
