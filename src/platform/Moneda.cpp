@@ -55,10 +55,14 @@ std::optional<Moneda> LeeMoneda(std::string_view texto) {
   if (i < t.size() && (t[i] == '-' || t[i] == '+')) negativo = t[i++] == '-';
   unsigned __int128 mag = 0;  // in 1/10,000
   bool digitos = false;
+  // Too many digits is an overflow, but only once the text proved a number:
+  // "1111…1x" is a type mismatch like any other non-number.
+  bool desborda = false;
   for (; i < t.size() && t[i] >= '0' && t[i] <= '9'; ++i) {
     digitos = true;
+    if (desborda) continue;
     mag = mag * 10 + static_cast<unsigned>(t[i] - '0');
-    if (mag > (static_cast<unsigned __int128>(1) << 100)) throw ErrorClasico(ErrDesbordamiento);
+    if (mag > (static_cast<unsigned __int128>(1) << 100)) desborda = true;
   }
   mag *= 10000;
   if (i < t.size() && (t[i] == '.' || t[i] == ',')) {
@@ -81,6 +85,7 @@ std::optional<Moneda> LeeMoneda(std::string_view texto) {
     if (primeroExtra > 5 || (primeroExtra == 5 && (masAlla || (mag & 1)))) ++mag;
   }
   if (!digitos || i != t.size()) return std::nullopt;
+  if (desborda) throw ErrorClasico(ErrDesbordamiento);
   const auto limite = static_cast<unsigned __int128>(std::numeric_limits<std::int64_t>::max());
   if (mag > limite + (negativo ? 1 : 0)) throw ErrorClasico(ErrDesbordamiento);
   std::int64_t v = negativo ? static_cast<std::int64_t>(-static_cast<__int128>(mag)) : static_cast<std::int64_t>(mag);

@@ -77,6 +77,7 @@ TEST(Moneda, LeeMoneda) {
       {"-", std::nullopt},
       {"1.2.3", std::nullopt},
       {"1 000", std::nullopt},
+      {"99999999999999999999999999999999999999x", std::nullopt},  // not a number, however long
   };
   for (const auto& [texto, esperado] : casos) {
     std::optional<Moneda> m = LeeMoneda(texto);
