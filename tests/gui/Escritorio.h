@@ -58,10 +58,6 @@ class Escritorio : public ::testing::Test {
   void Elige(int indice) {
     QMenuBar* barra = marco->menuBar();
     QTest::mouseClick(barra, Qt::LeftButton, {}, barra->actionGeometry(marco->Mnu01->menuAction()).center());
-    if (!marco->Mnu01->isVisible()) {
-      // The offscreen platform may not open the popup from a click: the keyboard then.
-      marco->Mnu01->popup(barra->mapToGlobal(barra->actionGeometry(marco->Mnu01->menuAction()).bottomLeft()));
-    }
     ASSERT_TRUE(QTest::qWaitForWindowExposed(marco->Mnu01));
     QTest::mouseClick(marco->Mnu01, Qt::LeftButton, {}, marco->Mnu01->actionGeometry(marco->MnuOpc[indice]).center());
     QApplication::processEvents();
