@@ -1,5 +1,6 @@
 #include "Proceso.h"
 
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -16,7 +17,8 @@ Proceso::Proceso(const std::vector<std::string>& argumentos, const std::vector<s
   // A child that dies early must give an error, not kill us on the next write.
   std::signal(SIGPIPE, SIG_IGN);
   int tubo[2];
-  if (pipe(tubo) != 0) throw std::runtime_error("pipe: " + std::string(std::strerror(errno)));
+  // Close-on-exec: a later child must not hold this pipe open, or psql never sees its end.
+  if (pipe2(tubo, O_CLOEXEC) != 0) throw std::runtime_error("pipe: " + std::string(std::strerror(errno)));
   posix_spawn_file_actions_t acciones;
   posix_spawn_file_actions_init(&acciones);
   posix_spawn_file_actions_adddup2(&acciones, tubo[0], 0);
