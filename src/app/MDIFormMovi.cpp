@@ -28,9 +28,11 @@ MDIFormMovi::MDIFormMovi(MdMovi& cfg, Interlocutor& interlocutor) : cfg_(cfg), i
   Area->setObjectName(QStringLiteral("Area"));
   Area->setBackground(QColor(0x80, 0x80, 0x80));
   setCentralWidget(Area);
-  // Each dialog initialises itself when it becomes the active child.
-  connect(Area, &QMdiArea::subWindowActivated, this, [](QMdiSubWindow* sub) {
-    if (!sub) return;
+  // A dialog's activation runs when it becomes the active child: not when
+  // the whole program gets the focus back (after a message box, say).
+  connect(Area, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* sub) {
+    if (!sub || sub == activa_) return;
+    activa_ = sub;
     if (auto* forma = qobject_cast<FormaHija*>(sub->widget())) forma->Activacion();
   });
 

@@ -44,6 +44,7 @@ class MDIFormMovi : public QMainWindow {
   MdMovi& cfg_;
   Interlocutor& interlocutor_;
   std::array<QPointer<QMdiSubWindow>, 3> hijas_;
+  QPointer<QMdiSubWindow> activa_;  // the child whose activation ran last
 };
 
 // The window icon, drawn here.

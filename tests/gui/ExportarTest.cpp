@@ -234,9 +234,16 @@ TEST_F(Exportar, ElAvisoDeErrorContestadoDeCadaManera) {
   ASSERT_EQ(Cajas().size(), 1u);
   EXPECT_EQ(f->Tag, "0");
   EXPECT_EQ(f->cursor().shape(), Qt::ArrowCursor);
-  // Retry runs the open again (failing again), then Ignore goes on.
+  // The program losing and getting back the focus is no activation of the child.
+  QApplication::setActiveWindow(nullptr);
+  QApplication::setActiveWindow(marco.get());
+  QApplication::processEvents();
+  EXPECT_EQ(Cajas().size(), 1u);
+  // Another child and back: the activation runs again. Retry runs the open
+  // again (failing again), then Ignore goes on.
+  Elige(MDIFormMovi::OpcConexion);
   guion.respuestas = {QMessageBox::Retry, QMessageBox::Ignore};
-  f->Activacion();
+  Elige(MDIFormMovi::OpcComprobantes);
   EXPECT_EQ(Cajas().size(), 3u);
   EXPECT_EQ(f->Tag, "1");
   EXPECT_FALSE(f->CnnPar->Abierta());
