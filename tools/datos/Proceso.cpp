@@ -1,6 +1,7 @@
 #include "Proceso.h"
 
 #include <fcntl.h>
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
