@@ -12,6 +12,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QScreen>
+#include <QStyle>
 
 #include "../dialogs/FrmExport.h"
 #include "../dialogs/FrmMovOpc.h"
@@ -89,6 +90,10 @@ void MDIFormMovi::Muestra(int indice) {
   });
   sub->adjustSize();
   sub->setFixedSize(sub->size());
+  // Cascaded, as the system places new children: each caption stays in sight.
+  const int paso = sub->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, sub) + 4;
+  const int abiertas = static_cast<int>(Area->subWindowList().size()) - 1;
+  sub->move(abiertas * paso, abiertas * paso);
   sub->show();
   Area->setActiveSubWindow(sub);
 }

@@ -1,6 +1,7 @@
 #include "Apariencia.h"
 
 #include <QFont>
+#include <QLabel>
 #include <QPalette>
 #include <QPushButton>
 #include <QWidget>
@@ -27,6 +28,23 @@ QPushButton* Boton(QWidget* padre, const char* nombre, const QString& texto, con
   b->setGeometry(lugar);
   b->setAutoDefault(true);
   return b;
+}
+
+QLabel* Etiqueta(QWidget* padre, const char* nombre, const QString& texto, int xTw, int yTw, int hastaTw) {
+  auto* l = new QLabel(texto, padre);
+  l->setObjectName(QLatin1String(nombre));
+  l->move(Tw(xTw), Tw(yTw));
+  l->adjustSize();
+  if (hastaTw > 0) {
+    const int ancho = Tw(hastaTw) - Tw(xTw) - 2;
+    QFont letra = l->font();
+    while (l->width() > ancho && letra.pointSizeF() > 6.5) {
+      letra.setPointSizeF(letra.pointSizeF() - 0.25);
+      l->setFont(letra);
+      l->adjustSize();
+    }
+  }
+  return l;
 }
 
 }  // namespace velorina

@@ -11,13 +11,11 @@
 namespace velorina {
 
 namespace {
-QRect APixeles(const QRect& t) { return TwRect(t.x(), t.y(), t.width(), t.height()); }
-
 // A check box keeps its place; it grows to its text's height, centred on its row.
 QCheckBox* Casilla(QWidget* padre, const char* nombre, const QString& texto, const QRect& lugar) {
   auto* c = new QCheckBox(texto, padre);
   c->setObjectName(QLatin1String(nombre));
-  QRect r = APixeles(lugar);
+  QRect r = TwRect(lugar);
   const int alto = std::max(r.height(), c->sizeHint().height());
   r.adjust(0, (r.height() - alto) / 2, 0, (r.height() - alto) / 2 + alto - r.height());
   r.setWidth(std::max(r.width(), c->sizeHint().width()));
@@ -28,7 +26,7 @@ QCheckBox* Casilla(QWidget* padre, const char* nombre, const QString& texto, con
 DataCombo* Lista(QWidget* padre, const char* nombre, const QRect& lugar) {
   auto* d = new DataCombo(padre);
   d->setObjectName(QLatin1String(nombre));
-  d->setGeometry(APixeles(lugar));
+  d->setGeometry(TwRect(lugar));
   d->hide();
   return d;
 }

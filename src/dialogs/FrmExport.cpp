@@ -44,16 +44,6 @@ const DatosExportacion DatosFrmExportCred{
 
 namespace {
 
-QLabel* Etiqueta(QWidget* padre, const char* nombre, const QString& texto, int x, int y) {
-  auto* l = new QLabel(texto, padre);
-  l->setObjectName(QLatin1String(nombre));
-  l->move(Tw(x), Tw(y));
-  l->adjustSize();
-  return l;
-}
-
-QRect APixeles(const QRect& t) { return TwRect(t.x(), t.y(), t.width(), t.height()); }
-
 // Hourglass and "Aceptar" disabled for as long as an export runs.
 class EnEspera {
  public:
@@ -93,16 +83,16 @@ FrmExportacion::FrmExportacion(const DatosExportacion& datos, MdMovi& cfg, Inter
     Combo1 = new QComboBox(this);
     Combo1->setObjectName(QStringLiteral("Combo1"));
     Combo1->setGeometry(TwRect(1680, 1440, 4695, 315));
-    Label1 = Etiqueta(this, "Label1", QStringLiteral("Comprobante:"), 480, 1440);
+    Label1 = Etiqueta(this, "Label1", QStringLiteral("Comprobante:"), 480, 1440, 1680);
   }
   Fechas = new RangoFechas(this, Text2, datos.prefijo, {datos.Label2, datos.MeFec0, datos.Label3, datos.MeFec1});
   Zonas = new FiltroZonas(this, interlocutor, [this] { return CnnPar.get(); },
                           {datos.CheZon, datos.DcZon, datos.CheSub, datos.DcSub});
-  Command1 = Boton(this, "Command1", QStringLiteral("Aceptar"), APixeles(datos.Command1));
-  Command2 = Boton(this, "Command2", QStringLiteral("Salir"), APixeles(datos.Command2));
+  Command1 = Boton(this, "Command1", QStringLiteral("Aceptar"), TwRect(datos.Command1));
+  Command2 = Boton(this, "Command2", QStringLiteral("Salir"), TwRect(datos.Command2));
   CmdPath0 = Boton(this, "CmdPath_0", QStringLiteral("..."), TwRect(6480, 120, 375, 315));
-  Label4 = Etiqueta(this, "Label4", QStringLiteral("Ubicación de Archivo:"), 120, 120);
-  Label5 = Etiqueta(this, "Label5", QStringLiteral("Nombre de Archivo:"), 120, 615);
+  Label4 = Etiqueta(this, "Label4", QStringLiteral("Ubicación de Archivo:"), 120, 120, 1680);
+  Label5 = Etiqueta(this, "Label5", QStringLiteral("Nombre de Archivo:"), 120, 615, 1680);
   LabCnn = Etiqueta(this, "LabCnn", QStringLiteral("conexión"), datos.LabCnn.x(), datos.LabCnn.y());
 
   connect(CmdPath0, &QPushButton::clicked, this, [this] { CmdPath_Click(); });

@@ -20,14 +20,6 @@ namespace velorina {
 
 namespace {
 
-QLabel* Etiqueta(QWidget* padre, const char* nombre, const QString& texto, int x, int y) {
-  auto* l = new QLabel(texto, padre);
-  l->setObjectName(QLatin1String(nombre));
-  l->move(Tw(x), Tw(y));
-  l->adjustSize();
-  return l;
-}
-
 QLineEdit* Caja(QWidget* padre, const char* nombre, int y, int largo) {
   auto* t = new QLineEdit(padre);
   t->setObjectName(QLatin1String(nombre));
@@ -67,11 +59,11 @@ FrmMovOpc::FrmMovOpc(MdMovi& cfg, Interlocutor& interlocutor, QWidget* padre)
   Command2 = Boton(this, "Command2", QStringLiteral("&Salir"), TwRect(4320, 2040, 1335, 375));
   CmdPath = Boton(this, "CmdPath", QStringLiteral("..."), TwRect(5760, 450, 375, 315));
   CmdPath->setEnabled(false);
-  Label1 = Etiqueta(this, "Label1", QStringLiteral("Tipo:"), 240, 120);
-  LbSer = Etiqueta(this, "LbSer", QStringLiteral("Servidor:"), 240, 450);
-  Label3 = Etiqueta(this, "Label3", QStringLiteral("Base de datos:"), 240, 780);
-  Label4 = Etiqueta(this, "Label4", QStringLiteral("Usuario:"), 240, 1110);
-  Label5 = Etiqueta(this, "Label5", QStringLiteral("Contraseña:"), 240, 1440);
+  Label1 = Etiqueta(this, "Label1", QStringLiteral("Tipo:"), 240, 120, 1440);
+  LbSer = Etiqueta(this, "LbSer", QStringLiteral("Servidor:"), 240, 450, 1440);
+  Label3 = Etiqueta(this, "Label3", QStringLiteral("Base de datos:"), 240, 780, 1440);
+  Label4 = Etiqueta(this, "Label4", QStringLiteral("Usuario:"), 240, 1110, 1440);
+  Label5 = Etiqueta(this, "Label5", QStringLiteral("Contraseña:"), 240, 1440, 1440);
 
   for (QWidget* w : {static_cast<QWidget*>(CboMot), static_cast<QWidget*>(TxtSer), static_cast<QWidget*>(TxtBas),
                      static_cast<QWidget*>(TxtUsu), static_cast<QWidget*>(TxtPwd)})

@@ -6,20 +6,9 @@
 #include "../platform/qt/CajaMensaje.h"
 #include "../platform/qt/CampoFecha.h"
 #include "../platform/qt/Twips.h"
+#include "Apariencia.h"
 
 namespace velorina {
-
-namespace {
-QRect APixeles(const QRect& t) { return TwRect(t.x(), t.y(), t.width(), t.height()); }
-
-QLabel* Etiqueta(QWidget* padre, const char* nombre, const QString& texto, const QRect& lugar) {
-  auto* l = new QLabel(texto, padre);
-  l->setObjectName(QLatin1String(nombre));
-  l->move(APixeles(lugar).topLeft());
-  l->adjustSize();
-  return l;
-}
-}  // namespace
 
 RangoFechas::RangoFechas(QWidget* forma, QLineEdit* Text2, QString prefijo, const Lugares& lugares)
     : QObject(forma), Text2_(Text2), prefijo_(std::move(prefijo)) {
@@ -27,12 +16,12 @@ RangoFechas::RangoFechas(QWidget* forma, QLineEdit* Text2, QString prefijo, cons
   for (int i = 0; i < 2; ++i) {
     MeFec[i] = new CampoFecha(i, forma);
     MeFec[i]->setObjectName(QStringLiteral("MeFec_%1").arg(i));
-    MeFec[i]->setGeometry(APixeles(*lugar[i]));
+    MeFec[i]->setGeometry(TwRect(*lugar[i]));
     connect(MeFec[i], &CampoFecha::GotFocus, this, [this](int n) { MeFec_GotFocus(n); });
     connect(MeFec[i], &CampoFecha::LostFocus, this, [this](int n) { MeFec_LostFocus(n); });
   }
-  Label2 = Etiqueta(forma, "Label2", QStringLiteral("Desde:"), lugares.Label2);
-  Label3 = Etiqueta(forma, "Label3", QStringLiteral("Hasta:"), lugares.Label3);
+  Label2 = Etiqueta(forma, "Label2", QStringLiteral("Desde:"), lugares.Label2.x(), lugares.Label2.y(), lugares.MeFec0.x());
+  Label3 = Etiqueta(forma, "Label3", QStringLiteral("Hasta:"), lugares.Label3.x(), lugares.Label3.y(), lugares.MeFec1.x());
 }
 
 QString RangoFechas::NombrePorDefecto(const Fecha& desde, const Fecha& hasta) const {

@@ -167,9 +167,7 @@ TEST_F(Marco, Captura) {
   ConDatos();
   Abre();
   for (int i = 0; i < 3; ++i) Elige(i);
-  auto* opciones = Ventana<FrmMovOpc>(MDIFormMovi::OpcConexion);
-  Elige(MDIFormMovi::OpcConexion);
-  opciones->CboMot->setCurrentIndex(1);
+  Ventana<FrmMovOpc>(MDIFormMovi::OpcConexion)->CboMot->setCurrentIndex(1);
   QApplication::processEvents();
   const QString carpeta = QStringLiteral(VELORINA_CAPTURAS);
   ASSERT_TRUE(QDir().mkpath(carpeta));

@@ -13,4 +13,7 @@ inline QRect TwRect(int izquierda, int arriba, int ancho, int alto) {
   return QRect(Tw(izquierda), Tw(arriba), Tw(ancho), Tw(alto));
 }
 
+// A rectangle given in twips, in pixels.
+inline QRect TwRect(const QRect& twips) { return TwRect(twips.x(), twips.y(), twips.width(), twips.height()); }
+
 }  // namespace velorina
