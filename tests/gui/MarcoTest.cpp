@@ -147,6 +147,18 @@ TEST_F(Marco, ArranqueConMoviIni) {
   EXPECT_EQ(m.CnnClave, "a=b");
 }
 
+TEST_F(Marco, UnMoviIniVacioCuentaComoCargado) {
+  QFile ini(QString::fromStdString(dir.ruta() + SEP + "movi.ini"));
+  ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+  ini.close();
+  MdMovi m;
+  auto ventana = Main(m, aviso, QString::fromStdString(dir.ruta()));
+  ASSERT_NE(ventana, nullptr);
+  EXPECT_TRUE(m.CnnCargada);
+  EXPECT_EQ(m.CnnTipo, "");
+  EXPECT_TRUE(Cajas().empty());
+}
+
 TEST_F(Marco, UnMoviIniQueNoEsUnArchivoNormalNoCuenta) {
   ASSERT_TRUE(QDir().mkpath(QString::fromStdString(dir.ruta() + SEP + "movi.ini")));
   MdMovi m;
