@@ -57,23 +57,31 @@ DirTemporal::~DirTemporal() {
 
 MdMovi CreaDatosSqlite(const Fixtura& f, const std::string& directorio) {
   CompruebaTablas(f);
-  Escribe(f, *datos::DestinoSqlite(directorio, f.anio));
+  return CreaDatosSqlite([&](datos::Destino& d) { Escribe(f, d); }, f.anio, directorio);
+}
+
+MdMovi CreaDatosSqlite(const Escritor& escribe, int anio, const std::string& directorio) {
+  escribe(*datos::DestinoSqlite(directorio, anio));
   MdMovi m;
   m.RutaApp = directorio + SEP;
   m.CnnCargada = true;
   m.CnnTipo = "JET";
   m.CnnServidor = directorio + SEP;
-  m.CnnBase = datos::NombreArchivo(BaseDatos::Con, f.anio);
+  m.CnnBase = datos::NombreArchivo(BaseDatos::Con, anio);
   return m;
 }
 
 MdMovi CargaPostgres(const Fixtura& f, const std::string& nombre) {
+  CompruebaTablas(f);
+  return CargaPostgres([&](datos::Destino& d) { Escribe(f, d); }, nombre);
+}
+
+MdMovi CargaPostgres(const Escritor& escribe, const std::string& nombre) {
   auto servidor = ServidorPg();
   if (!servidor) throw std::runtime_error("no hay servidor PostgreSQL de prueba");
-  CompruebaTablas(f);
   std::string propio = "f" + std::to_string(getpid()) + "_" + NombreSql(nombre);
   std::string lector = "l" + propio.substr(1);
-  Escribe(f, *datos::DestinoPostgres(*servidor, propio, lector));
+  escribe(*datos::DestinoPostgres(*servidor, propio, lector));
   MdMovi m;
   m.CnnCargada = true;
   m.CnnTipo = "SQL";

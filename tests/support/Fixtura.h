@@ -5,9 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "Destino.h"
 #include "Esquema.h"
 #include "ServidorPg.h"
 #include "platform/Valor.h"
@@ -60,6 +62,12 @@ MdMovi CreaDatosSqlite(const Fixtura& f, const std::string& directorio);
 // a read-only role that sees only this fixture. Loads through psql as the
 // databases' owner, never through the database client.
 MdMovi CargaPostgres(const Fixtura& f, const std::string& nombre);
+
+// The same for data written by code (the sample generator, say): `escribe`
+// creates and fills the tables and calls Termina.
+using Escritor = std::function<void(datos::Destino&)>;
+MdMovi CreaDatosSqlite(const Escritor& escribe, int anio, const std::string& directorio);
+MdMovi CargaPostgres(const Escritor& escribe, const std::string& nombre);
 
 // The running test server, or nullopt.
 std::optional<datos::ServidorPg> ServidorPg();

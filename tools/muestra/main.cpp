@@ -1,0 +1,80 @@
+// velorina-muestra: sample databases for the program and its tests.
+//   velorina-muestra --dir DIR --lineas N --anio YYYY [--semilla S]
+//   velorina-muestra --pg [--esquema NOMBRE] --lineas N --anio YYYY [--semilla S]
+// --dir writes dbpar.mdb, dbconYY.mdb and dbmovYY.mdb (SQLite) into DIR,
+// replacing them; --pg loads the same data into the PostgreSQL test server
+// that scripts/pg-server.sh describes in the environment.
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <string>
+#include <string_view>
+
+#include "Muestra.h"
+#include "ServidorPg.h"
+
+namespace {
+
+int Uso() {
+  std::fputs(
+      "uso: velorina-muestra (--dir DIR | --pg [--esquema NOMBRE]) --lineas N --anio AAAA [--semilla S]\n", stderr);
+  return 2;
+}
+
+bool Numero(const char* t, long long& n) {
+  char* fin = nullptr;
+  n = std::strtoll(t, &fin, 10);
+  return fin != t && *fin == '\0';
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  using namespace velorina::datos;
+  OpcionesMuestra o;
+  o.hoy = velorina::Hoy();
+  o.anio = o.hoy.anio;
+  std::string dir, esquema;
+  bool pg = false;
+  for (int i = 1; i < argc; ++i) {
+    std::string_view a = argv[i];
+    bool conValor = i + 1 < argc;
+    long long n = 0;
+    if (a == "--pg") {
+      pg = true;
+    } else if (a == "--dir" && conValor) {
+      dir = argv[++i];
+    } else if (a == "--esquema" && conValor) {
+      esquema = argv[++i];
+    } else if (a == "--lineas" && conValor && Numero(argv[++i], n) && n >= 0) {
+      o.lineas = n;
+    } else if (a == "--anio" && conValor && Numero(argv[++i], n) && n >= 1900 && n <= 9999) {
+      o.anio = static_cast<int>(n);
+    } else if (a == "--semilla" && conValor && Numero(argv[++i], n)) {
+      o.semilla = static_cast<std::uint64_t>(n);
+    } else {
+      return Uso();
+    }
+  }
+  if (dir.empty() && !pg) return Uso();
+  try {
+    if (!dir.empty()) {
+      GeneraMuestra(o, *DestinoSqlite(dir, o.anio));
+      std::printf("%s: %lld líneas de movimiento del año %d\n", dir.c_str(), static_cast<long long>(o.lineas), o.anio);
+    }
+    if (pg) {
+      auto servidor = ServidorPgDelEntorno();
+      if (!servidor) {
+        std::fputs("velorina-muestra: no hay servidor de prueba (source scripts/pg-server.sh; pg_iniciar DIR)\n", stderr);
+        return 1;
+      }
+      GeneraMuestra(o, *DestinoPostgres(*servidor, esquema, esquema.empty() ? "" : "l" + esquema));
+      std::printf("servidor %s:%s: %lld líneas de movimiento del año %d\n", servidor->host.c_str(),
+                  servidor->puerto.c_str(), static_cast<long long>(o.lineas), o.anio);
+    }
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "velorina-muestra: %s\n", e.what());
+    return 1;
+  }
+  return 0;
+}
