@@ -68,28 +68,121 @@ std::string_view VistaTexto(const Valor& v, std::string& auxiliar) {
   return auxiliar;
 }
 
+void TablaMemoria::Holgada(std::string_view parte, std::string& destino) {
+  std::string t = UCase(Trim(parte));
+  bool digitos = !t.empty();
+  for (char c : t) digitos = digitos && c >= '0' && c <= '9';
+  if (digitos) {
+    std::size_t ceros = 0;
+    while (ceros + 1 < t.size() && t[ceros] == '0') ++ceros;
+    t.erase(0, ceros);
+  }
+  destino += std::to_string(t.size());
+  destino += ':';
+  destino += t;
+}
+
+void TablaMemoria::Carga(Conexion& cnn, const char* sql, std::size_t claves, std::size_t tope) {
+  cargada_ = false;
+  filas_.clear();
+  try {
+    Recordset rs;
+    rs.Open(sql, cnn);
+    const std::size_t columnas = rs.NumeroCampos();
+    std::size_t leidas = 0;
+    for (bool hay = rs.RecordCount() > 0; hay && !rs.Eof(); rs.MoveNext()) {
+      if (++leidas > tope) {
+        filas_.clear();
+        return;
+      }
+      holgada_.clear();
+      exacta_.clear();
+      bool nula = false;
+      for (std::size_t i = 0; i < claves && !nula; ++i) {
+        const Valor& v = rs.Campo(static_cast<int>(i));
+        if (v.EsNulo()) {
+          nula = true;  // a Null key equals nothing
+          break;
+        }
+        const std::string t = ComoTexto(v);
+        Holgada(t, holgada_);
+        exacta_ += std::to_string(t.size()) + ':' + t;
+      }
+      if (nula) continue;
+      Entrada& e = filas_[holgada_];
+      if (++e.filas == 1) {
+        e.exacta = exacta_;
+        for (std::size_t i = claves; i < columnas; ++i) e.valores.push_back(rs.Campo(static_cast<int>(i)));
+      } else {
+        e.exacta.clear();
+        e.valores = {};
+      }
+    }
+    cargada_ = true;
+  } catch (const ErrorEjecucion&) {
+    filas_.clear();
+  } catch (const std::bad_alloc&) {
+    filas_.clear();
+  }
+}
+
+TablaMemoria::Hallazgo TablaMemoria::Busca(std::initializer_list<std::string_view> clave,
+                                           const std::vector<Valor>** fila) {
+  holgada_.clear();
+  exacta_.clear();
+  for (std::string_view parte : clave) {
+    Holgada(parte, holgada_);
+    exacta_ += std::to_string(parte.size());
+    exacta_ += ':';
+    exacta_ += parte;
+  }
+  auto it = filas_.find(holgada_);
+  if (it == filas_.end()) return Hallazgo::Ninguna;
+  if (it->second.filas == 1 && it->second.exacta == exacta_) {
+    *fila = &it->second.valores;
+    return Hallazgo::Una;
+  }
+  return Hallazgo::Consulta;
+}
+
+bool ZonaClientes::Regla(const std::string& zona, const std::string& subzona) const {
+  return (filtro_.subzona && Trim(subzona) == Trim(filtro_.codSubzona)) ||
+         (filtro_.zona && Trim(zona) == Trim(filtro_.codZona));
+}
+
 void ZonaClientes::Decide(Guardia& g, std::string_view nit, bool& escribe) {
   clave_.assign(Trim(nit));
   if (const bool* visto = memoria_.Busca(clave_)) {
     escribe = *visto;
     return;
   }
+  if (!leida_) {
+    leida_ = true;
+    tabla_.Carga(cnn_, "SELECT NIT_NIT,NIT_CLI,NIT_ZON,NIT_SUB FROM NIT", 1);
+  }
   bool limpio = true;
-  Paso(g, limpio, [&] { rs_.Open(kSqlNit, cnn_, {Valor(clave_)}); });
-  if (!Prueba(g, limpio, [&] { return rs_.RecordCount() > 0; })) {
+  const std::vector<Valor>* fila = nullptr;
+  const auto hallazgo = tabla_.Cargada() ? tabla_.Busca({clave_}, &fila) : TablaMemoria::Hallazgo::Consulta;
+  if (hallazgo == TablaMemoria::Hallazgo::Ninguna) {
     escribe = true;
-  } else {
+  } else if (hallazgo == TablaMemoria::Hallazgo::Una) {
+    // The same steps as on the query's first row: NIT_CLI, NIT_ZON, NIT_SUB.
     std::string zona, subzona;
-    Paso(g, limpio, [&] { zona = TextoONulo(rs_.Campo("NIT_ZON")); });
-    Paso(g, limpio, [&] { subzona = TextoONulo(rs_.Campo("NIT_SUB")); });
-    if (Prueba(g, limpio, [&] { return EsNuloOCero(rs_.Campo("NIT_CLI")); })) {
+    Paso(g, limpio, [&] { zona = TextoONulo((*fila)[1]); });
+    Paso(g, limpio, [&] { subzona = TextoONulo((*fila)[2]); });
+    escribe = Prueba(g, limpio, [&] { return EsNuloOCero((*fila)[0]); }) || Regla(zona, subzona);
+  } else {
+    Paso(g, limpio, [&] { rs_.Open(kSqlNit, cnn_, {Valor(clave_)}); });
+    if (!Prueba(g, limpio, [&] { return rs_.RecordCount() > 0; })) {
       escribe = true;
     } else {
-      escribe = (filtro_.subzona && Trim(subzona) == Trim(filtro_.codSubzona)) ||
-                (filtro_.zona && Trim(zona) == Trim(filtro_.codZona));
+      std::string zona, subzona;
+      Paso(g, limpio, [&] { zona = TextoONulo(rs_.Campo("NIT_ZON")); });
+      Paso(g, limpio, [&] { subzona = TextoONulo(rs_.Campo("NIT_SUB")); });
+      escribe = Prueba(g, limpio, [&] { return EsNuloOCero(rs_.Campo("NIT_CLI")); }) || Regla(zona, subzona);
     }
+    rs_.Close();
   }
-  rs_.Close();
   if (limpio) memoria_.Guarda(clave_, escribe);
 }
 
@@ -103,11 +196,21 @@ void Agencias::Nombre(Guardia& g, const std::string& codigo, const std::string& 
     nombre = *visto;
     return;
   }
+  if (!leida_) {
+    leida_ = true;
+    tabla_.Carga(cnn_, "SELECT AGE_COD,AGE_NIT,AGE_NOM FROM AGENCIAS", 2);
+  }
   bool limpio = true;
-  Paso(g, limpio, [&] { rs_.Open(kSqlAgencia, cnn_, {Valor(codigo), Valor(nit)}); });
-  if (Prueba(g, limpio, [&] { return rs_.RecordCount() > 0; }))
-    Paso(g, limpio, [&] { nombre = ComoTexto(rs_.Campo("AGE_NOM")); });
-  rs_.Close();
+  const std::vector<Valor>* fila = nullptr;
+  const auto hallazgo = tabla_.Cargada() ? tabla_.Busca({codigo, nit}, &fila) : TablaMemoria::Hallazgo::Consulta;
+  if (hallazgo == TablaMemoria::Hallazgo::Una) {
+    Paso(g, limpio, [&] { nombre = ComoTexto((*fila)[0]); });
+  } else if (hallazgo == TablaMemoria::Hallazgo::Consulta) {
+    Paso(g, limpio, [&] { rs_.Open(kSqlAgencia, cnn_, {Valor(codigo), Valor(nit)}); });
+    if (Prueba(g, limpio, [&] { return rs_.RecordCount() > 0; }))
+      Paso(g, limpio, [&] { nombre = ComoTexto(rs_.Campo("AGE_NOM")); });
+    rs_.Close();
+  }
   if (limpio) memoria_.Guarda(clave_, nombre);
 }
 

@@ -3,9 +3,11 @@
 #pragma once
 
 #include <cstddef>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "../platform/Aviso.h"
 #include "../platform/Fecha.h"
@@ -55,6 +57,36 @@ class Memoria {
   std::unordered_map<std::string, V> mapa_;
 };
 
+// A parameter table read once per run, so that most look-ups need no query.
+// Keys are compared loosely (case, blanks and leading zeros of digits set
+// aside), which every engine's equality is at least as strict as: a key with
+// no loose match has no row; one byte-equal to the only row of its loose key
+// has exactly that row; anything else is left to the real query. Tables
+// above `tope` rows are not kept.
+class TablaMemoria {
+ public:
+  enum class Hallazgo { Ninguna, Una, Consulta };
+
+  // Reads `sql` (its first `claves` columns are the key). Any failure just
+  // leaves the table unused.
+  void Carga(Conexion& cnn, const char* sql, std::size_t claves, std::size_t tope = 100000);
+  bool Cargada() const { return cargada_; }
+  // With Una, `fila` points at the row's other columns.
+  Hallazgo Busca(std::initializer_list<std::string_view> clave, const std::vector<Valor>** fila);
+
+ private:
+  struct Entrada {
+    int filas = 0;
+    std::string exacta;  // the key as stored, parts joined
+    std::vector<Valor> valores;
+  };
+  static void Holgada(std::string_view parte, std::string& destino);
+
+  bool cargada_ = false;
+  std::unordered_map<std::string, Entrada> filas_;
+  std::string holgada_, exacta_;
+};
+
 // The zone rule for a client NIT, through NIT on CnnPar: a client without a
 // record, or with NIT_CLI 0 or Null, passes; any other passes when its
 // sub-zone matches a ticked sub-zone box or its zone a ticked zone box.
@@ -66,10 +98,14 @@ class ZonaClientes {
   void Decide(Guardia& g, std::string_view nit, bool& escribe);
 
  private:
+  bool Regla(const std::string& zona, const std::string& subzona) const;
+
   Conexion& cnn_;
   const FiltroZona& filtro_;
   Recordset rs_;
   Memoria<bool> memoria_;
+  TablaMemoria tabla_;
+  bool leida_ = false;
   std::string clave_;
 };
 
@@ -85,6 +121,8 @@ class Agencias {
   Conexion& cnn_;
   Recordset rs_;
   Memoria<std::string> memoria_;
+  TablaMemoria tabla_;
+  bool leida_ = false;
   std::string clave_;
 };
 
