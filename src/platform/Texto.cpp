@@ -125,8 +125,11 @@ void AgregaCp1252(std::string_view utf8, std::string& d) {
   for (std::size_t i = 0; i < utf8.size();) {
     auto b = static_cast<unsigned char>(utf8[i]);
     if (b < 0x80) {
-      d.push_back(static_cast<char>(b));
-      ++i;
+      // A run of ASCII is the same bytes in both: copied at once.
+      std::size_t fin = i + 1;
+      while (fin < utf8.size() && static_cast<unsigned char>(utf8[fin]) < 0x80) ++fin;
+      d.append(utf8.data() + i, fin - i);
+      i = fin;
       continue;
     }
     char32_t cp;
