@@ -99,7 +99,12 @@ class CursorSqlite final : public CursorProveedor {
   const Valor& Valor_(int indice) override {
     auto i = static_cast<std::size_t>(indice);
     if (!leidos_[i]) {
-      fila_[i] = ValorColumna(st_, indice, clases_[i]);
+      // Text goes into the string the column already holds: no allocation per row.
+      std::string* texto = std::get_if<std::string>(&fila_[i].dato());
+      if (texto && clases_[i] == Clase::Texto && sqlite3_column_type(st_, indice) != SQLITE_NULL)
+        texto->assign(TextoColumna(st_, indice));
+      else
+        fila_[i] = ValorColumna(st_, indice, clases_[i]);
       leidos_[i] = 1;
     }
     return fila_[i];
@@ -207,7 +212,7 @@ std::unique_ptr<Proveedor> AbreSqlite(const CadenaConexion& cadena) {
   std::string ruta = cadena.ValorO("Data Source");
   CompruebaCabecera(ruta);
   sqlite3* db = nullptr;
-  int rc = sqlite3_open_v2(UriDe(ruta).c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
+  int rc = sqlite3_open_v2(UriDe(ruta).c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX, nullptr);
   BaseSqlite base(db, sqlite3_close_v2);
   if (rc != SQLITE_OK) {
     int numero = db ? sqlite3_extended_errcode(db) : rc;
