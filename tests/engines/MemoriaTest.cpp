@@ -1,0 +1,157 @@
+// The run's memory of NIT and AGENCIAS answers exactly as the per-row query
+// would, in both engines, including keys that differ only in case, blanks or
+// leading zeros.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Fixtura.h"
+#include "export/Motor.h"
+
+namespace velorina {
+namespace {
+
+using motor::TablaMemoria;
+
+prueba::Fixtura Parametros() {
+  prueba::Fixtura f;
+  f.tablas = {
+      {"AGENCIAS",
+       {{"01", "900", "Uno"},
+        {"1", "900", "Dos"},
+        {"AB", "900", "Tres"},
+        {"7", "800 ", "Cuatro"},
+        {"8", "800", Valor(Nulo{})},
+        {Valor(Nulo{}), "800", "Sin código"}}},
+      {"NIT",
+       {{"100", "Zona uno", 1, "01", "011"},
+        {"200", "Cero", 0, "02", "021"},
+        {"300", "Nulo", Valor(Nulo{}), "02", "021"},
+        {"400 ", "Con blanco", 1, "01", "011"},
+        {"500", "Sub", 1, "03", "021"}}},
+  };
+  return f;
+}
+
+enum class Motor { Sqlite, Postgres };
+
+class Memoria : public ::testing::TestWithParam<Motor> {
+ protected:
+  void SetUp() override {
+    if (GetParam() == Motor::Postgres) {
+      VELORINA_EXIGE_PG();
+      cfg_ = prueba::CargaPostgres(Parametros(), ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    } else {
+      cfg_ = prueba::CreaDatosSqlite(Parametros(), dir_.ruta());
+    }
+    cnn_.Open(ArmaConexion(cfg_, EsJet(cfg_) ? "dbpar.mdb" : "dbpar"));
+  }
+
+  // AGE_NOM of the first row of the real query, as the engine would read it.
+  std::string Consulta(const std::string& cod, const std::string& nit, int& errores) {
+    Recordset rs;
+    rs.Open("SELECT AGE_NOM FROM AGENCIAS WHERE AGE_COD=? AND AGE_NIT=?", cnn_, {Valor(cod), Valor(nit)});
+    if (rs.RecordCount() == 0) return "";
+    const Valor& v = rs.Campo("AGE_NOM");
+    if (v.EsNulo()) ++errores;
+    return TextoONulo(v);
+  }
+
+  prueba::DirTemporal dir_{"memoria"};
+  MdMovi cfg_;
+  Conexion cnn_;
+};
+
+TEST_P(Memoria, AgenciasComoLaConsulta) {
+  InterlocutorGuion guion;
+  guion.porDefecto = Respuesta::Ignorar;
+  Guardia g(guion);
+  motor::Agencias agencias(cnn_);
+  const std::vector<std::pair<std::string, std::string>> claves = {
+      {"01", "900"}, {"1", "900"}, {"001", "900"}, {"AB", "900"}, {"ab", "900"}, {"AB ", "900"},
+      {"7", "800"},  {"7", "800 "}, {"9", "900"},  {"8", "800"},  {"", "800"},   {"7", "800 "}};
+  int erroresConsulta = 0;
+  for (int vuelta = 0; vuelta < 2; ++vuelta)  // the second time from memory
+    for (const auto& [cod, nit] : claves) {
+      SCOPED_TRACE(cod + "/" + nit);
+      std::string nombre;
+      agencias.Nombre(g, cod, nit, nombre);
+      EXPECT_EQ(nombre, Consulta(cod, nit, erroresConsulta));
+    }
+  // A Null AGE_NOM reaches the prompt as 94, like the query's read; it is
+  // not kept, so the second pass meets it again.
+  EXPECT_EQ(static_cast<int>(guion.avisos.size()), erroresConsulta);
+  for (const auto& a : guion.avisos) EXPECT_EQ(a.numero, 94);
+}
+
+TEST_P(Memoria, ZonaComoLaConsulta) {
+  InterlocutorGuion guion;
+  Guardia g(guion);
+  struct Caso {
+    const char* nit;
+    bool escribe;
+  };
+  // Zone 01 or sub-zone 021 chosen.
+  FiltroZona filtro{true, "01", true, "021"};
+  motor::ZonaClientes zona(cnn_, filtro);
+  const bool jet = GetParam() == Motor::Sqlite;
+  const std::vector<Caso> casos = {
+      {"100", true},   {" 100 ", true}, {"200", true}, {"300", true}, {"500", true}, {"999", true},
+      // "400 " is stored with a blank; the look-up is by the trimmed NIT, which
+      // matches it only where the engine ignores trailing blanks.
+      {"400", true},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nit);
+    bool escribe = false;
+    zona.Decide(g, c.nit, escribe);
+    EXPECT_EQ(escribe, c.escribe);
+  }
+  FiltroZona soloSub{false, "", true, "011"};
+  motor::ZonaClientes sub(cnn_, soloSub);
+  for (const Caso& c : {Caso{"100", true}, Caso{"500", false}, Caso{"200", true}, Caso{"999", true}, Caso{"400", true}}) {
+    SCOPED_TRACE(std::string("sub ") + c.nit);
+    bool escribe = false;
+    sub.Decide(g, c.nit, escribe);
+    EXPECT_EQ(escribe, c.escribe);
+  }
+  FiltroZona otra{true, "03", false, ""};
+  motor::ZonaClientes zona3(cnn_, otra);
+  bool escribe = true;
+  zona3.Decide(g, "100", escribe);
+  EXPECT_FALSE(escribe);
+  // Without a NIT record (exact match) the client passes whatever the zone.
+  escribe = false;
+  zona3.Decide(g, "400", escribe);
+  EXPECT_EQ(escribe, true) << (jet ? "sqlite" : "server");
+  EXPECT_TRUE(guion.avisos.empty());
+}
+
+TEST_P(Memoria, TablaDistingueLoQueNoPuedeContestar) {
+  TablaMemoria t;
+  t.Carga(cnn_, "SELECT AGE_COD,AGE_NIT,AGE_NOM FROM AGENCIAS", 2);
+  ASSERT_TRUE(t.Cargada());
+  const std::vector<Valor>* fila = nullptr;
+  EXPECT_EQ(t.Busca({"AB", "900"}, &fila), TablaMemoria::Hallazgo::Una);
+  ASSERT_NE(fila, nullptr);
+  EXPECT_EQ((*fila)[0], Valor("Tres"));
+  EXPECT_EQ(t.Busca({"9", "900"}, &fila), TablaMemoria::Hallazgo::Ninguna);
+  // Loosely equal to a row but not the same bytes, or two rows for one loose key.
+  EXPECT_EQ(t.Busca({"ab", "900"}, &fila), TablaMemoria::Hallazgo::Consulta);
+  EXPECT_EQ(t.Busca({"7", "800"}, &fila), TablaMemoria::Hallazgo::Consulta);
+  EXPECT_EQ(t.Busca({"01", "900"}, &fila), TablaMemoria::Hallazgo::Consulta);
+  // Above its limit the table is not kept.
+  TablaMemoria chica;
+  chica.Carga(cnn_, "SELECT AGE_COD,AGE_NIT,AGE_NOM FROM AGENCIAS", 2, 3);
+  EXPECT_FALSE(chica.Cargada());
+}
+
+std::string NombreMotor(const ::testing::TestParamInfo<Motor>& i) {
+  return i.param == Motor::Sqlite ? "Sqlite" : "Postgres";
+}
+
+INSTANTIATE_TEST_SUITE_P(Ambos, Memoria, ::testing::Values(Motor::Sqlite, Motor::Postgres), NombreMotor);
+
+}  // namespace
+}  // namespace velorina
