@@ -38,6 +38,10 @@ pg_detener() {
   if [ -n "${_VELORINA_PG_DATOS:-}" ] && [ -f "$_VELORINA_PG_DATOS/postmaster.pid" ]; then
     _pg_como_postgres "$_VELORINA_PG_BIN/pg_ctl" -D "$_VELORINA_PG_DATOS" -m fast -w stop >/dev/null 2>&1 || true
   fi
+  # Directories made under /tmp for this server go with it.
+  local d
+  for d in ${_VELORINA_PG_TEMPORALES:-}; do rm -rf "$d"; done
+  _VELORINA_PG_TEMPORALES=""
   return 0
 }
 
@@ -58,15 +62,32 @@ pg_iniciar() {
 
   # A server left by an earlier run in the same place goes first.
   _VELORINA_PG_BIN=$bin
-  _VELORINA_PG_DATOS="$dir/data"
+  if [ -f "$dir/cluster" ]; then _VELORINA_PG_DATOS=$(cat "$dir/cluster"); else _VELORINA_PG_DATOS="$dir/data"; fi
   pg_detener
+  case "$_VELORINA_PG_DATOS" in /tmp/velorina-pg.*) rm -rf "$_VELORINA_PG_DATOS" ;; esac
   rm -rf "$dir"
-  mkdir -p "$dir/data" "$dir/sock"
-  chmod 700 "$dir/sock"
-  if [ "$(id -u)" -eq 0 ]; then chown -R postgres:postgres "$dir"; fi
+  mkdir -p "$dir/data"
+
+  # The cluster lives in DIR when the postgres user can reach it, otherwise
+  # under /tmp; the socket always under /tmp, whose path is short enough.
+  local cluster="$dir/data" sock
+  if [ "$(id -u)" -eq 0 ]; then
+    chown postgres:postgres "$dir/data"
+    if ! runuser -u postgres -- test -w "$dir/data"; then
+      cluster=$(mktemp -d /tmp/velorina-pg.XXXXXX)
+      chown postgres:postgres "$cluster"
+      _VELORINA_PG_TEMPORALES="$cluster"
+    fi
+  fi
+  sock=$(mktemp -d /tmp/velorina-sock.XXXXXX)
+  chmod 700 "$sock"
+  if [ "$(id -u)" -eq 0 ]; then chown postgres:postgres "$sock"; fi
+  _VELORINA_PG_TEMPORALES="${_VELORINA_PG_TEMPORALES:-} $sock"
+  _VELORINA_PG_DATOS="$cluster"
+  echo "$cluster" >"$dir/cluster"
 
   # Trust only on the private socket directory; passwords over TCP.
-  _pg_como_postgres "$bin/initdb" -D "$dir/data" -U postgres -E UTF8 --locale=C.UTF-8 \
+  _pg_como_postgres "$bin/initdb" -D "$cluster" -U postgres -E UTF8 --locale=C.UTF-8 \
     --auth-local=trust --auth-host=scram-sha-256 >"$dir/initdb.log" 2>&1 || {
     cat "$dir/initdb.log" >&2
     return 1
@@ -75,8 +96,8 @@ pg_iniciar() {
   local puerto intento
   for intento in 1 2 3 4 5; do
     puerto=$(_pg_puerto_libre) || break
-    if _pg_como_postgres "$bin/pg_ctl" -D "$dir/data" -l "$dir/servidor.log" -w -t 60 \
-      -o "-c listen_addresses=127.0.0.1 -c port=$puerto -c unix_socket_directories=$dir/sock -c fsync=off -c synchronous_commit=off -c full_page_writes=off" \
+    if _pg_como_postgres "$bin/pg_ctl" -D "$cluster" -l "$cluster/servidor.log" -w -t 60 \
+      -o "-c listen_addresses=127.0.0.1 -c port=$puerto -c unix_socket_directories=$sock -c fsync=off -c synchronous_commit=off -c full_page_writes=off" \
       start >/dev/null 2>&1; then
       break
     fi
@@ -84,14 +105,14 @@ pg_iniciar() {
     echo "pg-server: intento $intento de arranque fallido" >&2
   done
   if [ -z "$puerto" ]; then
-    tail -n 20 "$dir/servidor.log" >&2 || true
+    tail -n 20 "$cluster/servidor.log" >&2 || true
     return 1
   fi
 
   local clave dueno_clave
   clave=$(_pg_clave)
   dueno_clave=$(_pg_clave)
-  local psql=("$bin/psql" -X -q -v ON_ERROR_STOP=1 -h "$dir/sock" -p "$puerto" -U postgres)
+  local psql=("$bin/psql" -X -q -v ON_ERROR_STOP=1 -h "$sock" -p "$puerto" -U postgres)
 
   # The owner loads the data; the reader is what the program logs on as.
   _pg_como_postgres "${psql[@]}" -d postgres >/dev/null <<SQL || return 1
@@ -141,7 +162,6 @@ SSLMode=disable
 UseDeclareFetch=1
 Fetch=2000
 INI
-  if [ "$(id -u)" -eq 0 ]; then chown postgres:postgres "$dir/odbcinst.ini" "$dir/odbc.ini"; fi
 
   export ODBCSYSINI="$dir"
   export ODBCINI="$dir/odbc.ini"

@@ -56,6 +56,8 @@ Fixtura Datos() {
        {{"FCR", 100, "01", 0}, {"FCR", 101, "05", 0}, {"FCR", 102, "01", 0}, {"FCO", 103, "01", 0},
         {"FCR", 104, "03", 0}, {"FCR", 105, "01", 1}}},
   };
+  // Rows may also come as SQL text, run alike in both engines.
+  f.sql = {{prueba::BaseDatos::Par, "INSERT INTO ZONAS (ZON_COD, ZON_DES) VALUES ('Z5', 'Añadida por SQL')"}};
   return f;
 }
 
@@ -111,7 +113,7 @@ std::vector<Consulta> Consultas() {
                           {"='NCR'", ")", 0, 1},
                           {" IN ('REC','CNS','ODB','DVC','NCR','CEC','DCE')", " OR MOV_TIP='DEG')", 3, 9}};
   std::vector<Consulta> c = {
-      {Base::Par, "SELECT * FROM ZONAS ORDER BY ZON_DES", "SELECT * FROM ZONAS ORDER BY ZON_DES", {}, 4, {1}},
+      {Base::Par, "SELECT * FROM ZONAS ORDER BY ZON_DES", "SELECT * FROM ZONAS ORDER BY ZON_DES", {}, 5, {1}},
       {Base::Par, sub + " ORDER BY SBZ_DES", sub + " ORDER BY SBZ_DES", {}, 3, {1}},
       {Base::Par, sub + " WHERE SBZ_ZON=? ORDER BY SBZ_DES", sub + " WHERE SBZ_ZON=? ORDER BY SBZ_DES", {"Z1"}, 2, {1}},
       {Base::Con, Egresos(DiaJet), Egresos(DiaSql), {}, 0},

@@ -47,9 +47,11 @@ class SqliteTest : public ::testing::Test {
 };
 
 TEST_F(SqliteTest, LeeValoresPorTipoDeclarado) {
-  prueba::CreaDatosSqlite(Datos(), dir.ruta());
+  // A data directory whose name has blanks, accents and URI characters.
+  std::string raro = Archivo("Mis datos ñ %41?x=1#");
+  prueba::CreaDatosSqlite(Datos(), raro);
   Conexion cnn;
-  cnn.Open(CadenaJet(Archivo("dbcon26.mdb")));
+  cnn.Open(CadenaJet(raro + "/dbcon26.mdb"));
   ASSERT_TRUE(cnn.Abierta());
   Recordset rs;
   rs.Open("SELECT * FROM MOVIMIENTO WHERE MOV_FEC=#03-14-2026#", cnn);
