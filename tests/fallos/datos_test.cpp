@@ -17,6 +17,7 @@ struct Caso {
   Valor malo;
   int numero;
   bool creditos = false;
+  bool servidor = false;  // through the SQL Server path to the test server
 };
 
 // Three vouchers (or invoices) of one client in zone Z1; the second gets the
@@ -80,8 +81,17 @@ TEST_P(DatosMalos, LlegaAlAvisoYNadaMasSePierde) {
   const Caso& c = GetParam();
   prueba::DirTemporal dir{"fallos-datos-malos"};
   prueba::DirTemporal dirLimpio{"fallos-datos-limpios"};
-  MdMovi cfg = prueba::CreaDatosSqlite(Tres(c, true), dir.ruta());
-  MdMovi cfgLimpio = prueba::CreaDatosSqlite(Tres(c, false), dirLimpio.ruta());
+  MdMovi cfg, cfgLimpio;
+  if (c.servidor) {
+    VELORINA_EXIGE_PG();
+    static int n = 0;
+    ++n;
+    cfg = prueba::CargaPostgres(Tres(c, true), "malo" + std::to_string(n));
+    cfgLimpio = prueba::CargaPostgres(Tres(c, false), "limpio" + std::to_string(n));
+  } else {
+    cfg = prueba::CreaDatosSqlite(Tres(c, true), dir.ruta());
+    cfgLimpio = prueba::CreaDatosSqlite(Tres(c, false), dirLimpio.ruta());
+  }
   Conexion par, parLimpio;
   AbreCnnPar(par, cfg);
   AbreCnnPar(parLimpio, cfgLimpio);
@@ -116,8 +126,8 @@ TEST_P(DatosMalos, LlegaAlAvisoYNadaMasSePierde) {
 }
 
 std::string Nombre(const ::testing::TestParamInfo<Caso>& info) {
-  return std::string(info.param.creditos ? "Creditos_" : "Contable_") + info.param.columna + "_" +
-         std::to_string(info.index);
+  return std::string(info.param.servidor ? "Servidor_" : "") + (info.param.creditos ? "Creditos_" : "Contable_") +
+         info.param.columna + "_" + std::to_string(info.index);
 }
 
 // Every column that the query lets through as Null. MOV_CIA and FAC_NUM
@@ -135,6 +145,21 @@ INSTANTIATE_TEST_SUITE_P(
                       Caso{"FAC_AGE", Nulo{}, ErrUsoInvalidoNull, true},
                       Caso{"FAC_NET", Nulo{}, ErrUsoInvalidoNull, true},
                       Caso{"AGE_NOM", Nulo{}, ErrUsoInvalidoNull, true}),
+    Nombre);
+
+// The same Nulls through the server path: the provider hands them over as
+// Null too.
+INSTANTIATE_TEST_SUITE_P(
+    NulosServidor, DatosMalos,
+    ::testing::Values(Caso{"MOV_DOC", Nulo{}, ErrUsoInvalidoNull, false, true},
+                      Caso{"MOV_DEB", Nulo{}, ErrUsoInvalidoNull, false, true},
+                      Caso{"MOV_AGE", Nulo{}, ErrUsoInvalidoNull, false, true},
+                      Caso{"NITCLIE", Nulo{}, ErrUsoInvalidoNull, false, true},
+                      Caso{"AGE_NOM", Nulo{}, ErrUsoInvalidoNull, false, true},
+                      Caso{"FAC_CLI", Nulo{}, ErrUsoInvalidoNull, true, true},
+                      Caso{"FAC_NET", Nulo{}, ErrUsoInvalidoNull, true, true},
+                      Caso{"MOV_DOC", "12A", ErrTiposIncompatibles, false, true},
+                      Caso{"MOV_DOC", "4294967296", ErrDesbordamiento, false, true}),
     Nombre);
 
 // Document numbers that are not numbers (13) or beyond 32 bits (6). The
