@@ -25,7 +25,11 @@ struct Lectura {
 Lectura Recorre(const std::string& cadena, const std::string& sql) {
   std::string herramienta = (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "velorina_recorre").string();
   setenv("VELORINA_CADENA", cadena.c_str(), 1);
-  std::string orden = "'" + herramienta + "' \"" + sql + "\"";
+  // Under AddressSanitizer freed memory waits in a quarantine and the peak
+  // would count it: the tool runs without one.
+  const char* asan = std::getenv("ASAN_OPTIONS");
+  std::string orden = "ASAN_OPTIONS='" + std::string(asan ? asan : "") + ":quarantine_size_mb=0' '" + herramienta +
+                      "' \"" + sql + "\"";
   std::FILE* p = popen(orden.c_str(), "r");
   unsetenv("VELORINA_CADENA");
   Lectura l;

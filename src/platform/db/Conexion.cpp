@@ -63,7 +63,7 @@ int CursorProveedor::Indice(std::string_view nombre) {
 const Valor& CursorProveedor::Campo(int indice) {
   ExigeIndice(indice);
   ExigeFila();
-  return Valor_(indice);
+  return ValorEn(indice);
 }
 
 const std::string& CursorProveedor::NombreCampo(int indice) const {

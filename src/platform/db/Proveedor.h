@@ -48,7 +48,7 @@ class CursorProveedor {
   // Runs the query again, before its first row.
   virtual void Reinicia() = 0;
   // The value of a column of the current row.
-  virtual const Valor& Valor_(int indice) = 0;
+  virtual const Valor& ValorEn(int indice) = 0;
 
  private:
   bool hayFilas_ = false;

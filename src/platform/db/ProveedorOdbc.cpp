@@ -226,7 +226,7 @@ class CursorOdbc final : public CursorProveedor {
     Ejecuta();
   }
 
-  const Valor& Valor_(int indice) override { return fila_[static_cast<std::size_t>(indice)]; }
+  const Valor& ValorEn(int indice) override { return fila_[static_cast<std::size_t>(indice)]; }
 
  private:
   std::shared_ptr<Enlace> enlace_;  // the connection lives while its rows are read

@@ -96,7 +96,7 @@ class CursorSqlite final : public CursorProveedor {
 
   void Reinicia() override { sqlite3_reset(st_); }
 
-  const Valor& Valor_(int indice) override {
+  const Valor& ValorEn(int indice) override {
     auto i = static_cast<std::size_t>(indice);
     if (!leidos_[i]) {
       // Text goes into the string the column already holds: no allocation per row.
