@@ -52,9 +52,6 @@ std::string SqlEgresos(const std::string& fechas) {
          fechas + " ORDER BY MOV_TIP,MOV_NUM,MOV_CIA";
 }
 
-constexpr const char* kSqlRecibo = "SELECT REC_CLI AS NITCLIE FROM RECIBOS WHERE REC_NUM=? AND REC_TIP='REC' AND REC_CIA=?";
-constexpr const char* kSqlNota = "SELECT NOT_CLI AS NITCLIE FROM NOTAS WHERE NOT_NUM=? AND NOT_TIP=? AND NOT_CIA=?";
-
 const Valor kNulo;
 
 // Column positions of a movement query, found once per query.
@@ -86,7 +83,8 @@ Columnas BuscaColumnas(Guardia& g, Recordset& rs, bool egresos) {
 class Corrida {
  public:
   explicit Corrida(ContextoExportacion& ctx)
-      : ctx_(ctx), g_(ctx.interlocutor), zona_(ctx.CnnPar, ctx.filtro), agencias_(ctx.CnnPar) {}
+      : ctx_(ctx), g_(ctx.interlocutor), zona_(ctx.CnnPar, ctx.filtro, EsJet(ctx.cfg)),
+        agencias_(ctx.CnnPar, EsJet(ctx.cfg)) {}
 
   bool resultado() const { return resultado_; }
 
@@ -179,14 +177,7 @@ class Corrida {
     if (!g_.Prueba([&] { return recibo || tipoDoc == "ODB" || tipoDoc == "NCR"; })) return;
     if (!g_.Prueba([&] { return doc_ > 0; })) return;
     std::string cliente;
-    g_.Paso([&] {
-      const std::string compania(Trim(ciaDoc_));
-      if (recibo) rsDoc_.Open(kSqlRecibo, cnnMov_, {Valor(std::int64_t{doc_}), Valor(compania)});
-      else rsDoc_.Open(kSqlNota, cnnMov_, {Valor(std::int64_t{doc_}), Valor(tdc_), Valor(compania)});
-    });
-    if (g_.Prueba([&] { return rsDoc_.RecordCount() > 0; }))
-      g_.Paso([&] { cliente = ComoTexto(rsDoc_.Campo("NITCLIE")); });
-    rsDoc_.Close();
+    documentos_.Cliente(g_, recibo, doc_, tdc_, Trim(ciaDoc_), cliente);
     const std::string_view nit = Trim(cliente);
     if (!g_.Prueba([&] { return !nit.empty() && nit != "0"; })) return;
     zona_.Decide(g_, cliente, escribe_);
@@ -224,7 +215,7 @@ class Corrida {
   Guardia g_;
   Conexion cnnCon_;
   Conexion cnnMov_;
-  Recordset rsDoc_;
+  motor::Documentos documentos_{cnnMov_, EsJet(ctx_.cfg)};
   motor::ZonaClientes zona_;
   motor::Agencias agencias_;
   std::optional<ArchivoSalida> archivo_{std::in_place};  // reset on Abort: closed, lines kept

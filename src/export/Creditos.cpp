@@ -27,7 +27,8 @@ const Valor kNulo;
 class Corrida {
  public:
   explicit Corrida(ContextoExportacion& ctx)
-      : ctx_(ctx), g_(ctx.interlocutor), zona_(ctx.CnnPar, ctx.filtro), agencias_(ctx.CnnPar) {}
+      : ctx_(ctx), g_(ctx.interlocutor), zona_(ctx.CnnPar, ctx.filtro, EsJet(ctx.cfg)),
+        agencias_(ctx.CnnPar, EsJet(ctx.cfg)) {}
 
   bool resultado() const { return resultado_; }
 

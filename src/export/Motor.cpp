@@ -1,5 +1,6 @@
 #include "Motor.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <system_error>
 
@@ -26,6 +27,8 @@ void Paso(Guardia& g, bool& limpio, F&& paso) {
 
 constexpr const char* kSqlNit = "SELECT NIT_NOM,NIT_CLI,NIT_ZON,NIT_SUB FROM NIT WHERE NIT_NIT=?";
 constexpr const char* kSqlAgencia = "SELECT AGE_NOM FROM AGENCIAS WHERE AGE_COD=? AND AGE_NIT=?";
+constexpr const char* kSqlRecibo = "SELECT REC_CLI AS NITCLIE FROM RECIBOS WHERE REC_NUM=? AND REC_TIP='REC' AND REC_CIA=?";
+constexpr const char* kSqlNota = "SELECT NOT_CLI AS NITCLIE FROM NOTAS WHERE NOT_NUM=? AND NOT_TIP=? AND NOT_CIA=?";
 
 }  // namespace
 
@@ -68,7 +71,8 @@ std::string_view VistaTexto(const Valor& v, std::string& auxiliar) {
   return auxiliar;
 }
 
-void TablaMemoria::Holgada(std::string_view parte, std::string& destino) {
+void TablaMemoria::Holgada(std::string_view parte, std::string& destino) const {
+  if (exacta_modo_) return Exacta(parte, destino);
   std::string t = UCase(Trim(parte));
   bool digitos = !t.empty();
   for (char c : t) digitos = digitos && c >= '0' && c <= '9';
@@ -77,75 +81,143 @@ void TablaMemoria::Holgada(std::string_view parte, std::string& destino) {
     while (ceros + 1 < t.size() && t[ceros] == '0') ++ceros;
     t.erase(0, ceros);
   }
-  destino += std::to_string(t.size());
-  destino += ':';
-  destino += t;
+  Exacta(t, destino);
 }
 
-void TablaMemoria::Carga(Conexion& cnn, const char* sql, std::size_t claves, std::size_t tope) {
+void TablaMemoria::Exacta(std::string_view parte, std::string& destino) {
+  destino += std::to_string(parte.size());
+  destino += ':';
+  destino += parte;
+}
+
+void TablaMemoria::Vacia() {
   cargada_ = false;
-  filas_.clear();
+  arena_ = {};
+  entradas_ = {};
+  ranuras_ = {};
+}
+
+std::uint32_t* TablaMemoria::Ranura(std::string_view holgada) {
+  const std::size_t mascara = ranuras_.size() - 1;
+  std::size_t i = std::hash<std::string_view>{}(holgada) & mascara;
+  while (ranuras_[i] != 0 && ClaveDe(entradas_[ranuras_[i] - 1]) != holgada) i = (i + 1) & mascara;
+  return &ranuras_[i];
+}
+
+void TablaMemoria::Crece() {
+  ranuras_.assign(std::max<std::size_t>(1024, ranuras_.size() * 2), 0);
+  for (std::uint32_t k = 0; k < entradas_.size(); ++k) *Ranura(ClaveDe(entradas_[k])) = k + 1;
+}
+
+void TablaMemoria::Carga(Conexion& cnn, const char* sql, std::string_view sondas, const Resume& resume, bool exacta,
+                         std::size_t tope) {
+  Vacia();
+  exacta_modo_ = exacta;
   try {
-    Recordset rs;
-    rs.Open(sql, cnn);
-    const std::size_t columnas = rs.NumeroCampos();
-    std::size_t leidas = 0;
-    for (bool hay = rs.RecordCount() > 0; hay && !rs.Eof(); rs.MoveNext()) {
-      if (++leidas > tope) {
-        filas_.clear();
-        return;
-      }
-      holgada_.clear();
-      exacta_.clear();
-      bool nula = false;
-      for (std::size_t i = 0; i < claves && !nula; ++i) {
-        const Valor& v = rs.Campo(static_cast<int>(i));
-        if (v.EsNulo()) {
-          nula = true;  // a Null key equals nothing
-          break;
-        }
-        const std::string t = ComoTexto(v);
-        Holgada(t, holgada_);
-        exacta_ += std::to_string(t.size()) + ':' + t;
-      }
-      if (nula) continue;
-      Entrada& e = filas_[holgada_];
-      if (++e.filas == 1) {
-        e.exacta = exacta_;
-        for (std::size_t i = claves; i < columnas; ++i) e.valores.push_back(rs.Campo(static_cast<int>(i)));
-      } else {
-        e.exacta.clear();
-        e.valores = {};
-      }
+    if (!Lee(cnn, sql, sondas, resume, tope)) {
+      Vacia();
+      exacta_modo_ = false;
+      Lee(cnn, sql, sondas, resume, tope);
     }
-    cargada_ = true;
   } catch (const ErrorEjecucion&) {
-    filas_.clear();
+    Vacia();
   } catch (const std::bad_alloc&) {
-    filas_.clear();
+    Vacia();
   }
 }
 
-TablaMemoria::Hallazgo TablaMemoria::Busca(std::initializer_list<std::string_view> clave,
-                                           const std::vector<Valor>** fila) {
+bool TablaMemoria::Lee(Conexion& cnn, const char* sql, std::string_view sondas, const Resume& resume,
+                       std::size_t tope) {
+  Recordset rs;
+  rs.Open(sql, cnn);
+  std::string auxiliar;
+  std::size_t leidas = 0;
+  for (bool hay = rs.RecordCount() > 0; hay && !rs.Eof(); rs.MoveNext()) {
+    if (++leidas > tope) {
+      Vacia();
+      return true;
+    }
+    holgada_.clear();
+    exacta_.clear();
+    bool nula = false;
+    for (std::size_t i = 0; i < sondas.size(); ++i) {
+      const Valor& v = rs.Campo(static_cast<int>(i));
+      if (v.EsNulo()) {
+        nula = true;  // a Null key equals nothing
+        break;
+      }
+      if (exacta_modo_ && !(sondas[i] == 'E' ? v.Entero() != nullptr : v.Texto() != nullptr)) return false;
+      std::string_view t = VistaTexto(v, auxiliar);
+      Exacta(t, exacta_);
+      Holgada(t, holgada_);
+    }
+    if (nula) continue;
+    const Dato dato = resume(rs, auxiliar);
+    if ((entradas_.size() + 1) * 2 > ranuras_.size()) Crece();
+    std::uint32_t* ranura = Ranura(holgada_);
+    if (*ranura != 0) {
+      entradas_[*ranura - 1].varias = true;
+      continue;
+    }
+    Entrada e{static_cast<std::uint32_t>(arena_.size()), static_cast<std::uint32_t>(holgada_.size()), kMisma,
+              static_cast<std::uint32_t>(dato.texto.size()), dato.nulo, false};
+    arena_ += holgada_;
+    if (exacta_ != holgada_) {
+      e.largoExacta = static_cast<std::uint32_t>(exacta_.size());
+      arena_ += exacta_;
+    }
+    arena_ += dato.texto;
+    entradas_.push_back(e);
+    *ranura = static_cast<std::uint32_t>(entradas_.size());
+  }
+  arena_.shrink_to_fit();
+  entradas_.shrink_to_fit();
+  cargada_ = true;
+  return true;
+}
+
+TablaMemoria::Hallazgo TablaMemoria::Busca(std::initializer_list<std::string_view> clave, Dato& dato) {
   holgada_.clear();
   exacta_.clear();
   for (std::string_view parte : clave) {
     Holgada(parte, holgada_);
-    exacta_ += std::to_string(parte.size());
-    exacta_ += ':';
-    exacta_ += parte;
+    Exacta(parte, exacta_);
   }
-  auto it = filas_.find(holgada_);
-  if (it == filas_.end()) return Hallazgo::Ninguna;
-  if (it->second.filas == 1 && it->second.exacta == exacta_) {
-    *fila = &it->second.valores;
-    return Hallazgo::Una;
-  }
-  return Hallazgo::Consulta;
+  const std::uint32_t ranura = ranuras_.empty() ? 0 : *Ranura(holgada_);
+  if (ranura == 0) return Hallazgo::Ninguna;
+  const Entrada& e = entradas_[ranura - 1];
+  if (e.varias) return Hallazgo::Consulta;
+  std::size_t desde = e.inicio + e.largoHolgada;
+  const std::string_view exacta =
+      e.largoExacta == kMisma ? ClaveDe(e) : std::string_view(arena_.data() + desde, e.largoExacta);
+  if (exacta != exacta_) return Hallazgo::Consulta;
+  if (e.largoExacta != kMisma) desde += e.largoExacta;
+  dato = {e.nulo, std::string_view(arena_.data() + desde, e.largoDato)};
+  return Hallazgo::Una;
 }
 
-bool ZonaClientes::Regla(const std::string& zona, const std::string& subzona) const {
+namespace {
+
+// The kept text of a row: the column after the key, or Null.
+TablaMemoria::Resume TextoDe(int columna) {
+  return [columna](Recordset& rs, std::string& auxiliar) {
+    const Valor& v = rs.Campo(columna);
+    if (v.EsNulo()) return TablaMemoria::Dato{true, {}};
+    return TablaMemoria::Dato{false, VistaTexto(v, auxiliar)};
+  };
+}
+
+// Reading a Null as text, at the step where the query's read would fail.
+void LeeTexto(Guardia& g, bool& limpio, const TablaMemoria::Dato& dato, std::string& destino) {
+  Paso(g, limpio, [&] {
+    if (dato.nulo) throw ErrorClasico(ErrUsoInvalidoNull);
+    destino.assign(dato.texto);
+  });
+}
+
+}  // namespace
+
+bool ZonaClientes::Regla(std::string_view zona, std::string_view subzona) const {
   return (filtro_.subzona && Trim(subzona) == Trim(filtro_.codSubzona)) ||
          (filtro_.zona && Trim(zona) == Trim(filtro_.codZona));
 }
@@ -158,19 +230,23 @@ void ZonaClientes::Decide(Guardia& g, std::string_view nit, bool& escribe) {
   }
   if (!leida_) {
     leida_ = true;
-    tabla_.Carga(cnn_, "SELECT NIT_NIT,NIT_CLI,NIT_ZON,NIT_SUB FROM NIT", 1);
+    // The filter is the same for the whole run: each client's answer is kept.
+    tabla_.Carga(
+        cnn_, "SELECT NIT_NIT,NIT_CLI,NIT_ZON,NIT_SUB FROM NIT", "T",
+        [this](Recordset& rs, std::string&) {
+          std::string zona = TextoONulo(rs.Campo(2)), subzona = TextoONulo(rs.Campo(3));
+          const bool pasa = EsNuloOCero(rs.Campo(1)) || Regla(zona, subzona);
+          return TablaMemoria::Dato{false, pasa ? "1" : "0"};
+        },
+        exacta_);
   }
   bool limpio = true;
-  const std::vector<Valor>* fila = nullptr;
-  const auto hallazgo = tabla_.Cargada() ? tabla_.Busca({clave_}, &fila) : TablaMemoria::Hallazgo::Consulta;
+  TablaMemoria::Dato dato;
+  const auto hallazgo = tabla_.Cargada() ? tabla_.Busca({clave_}, dato) : TablaMemoria::Hallazgo::Consulta;
   if (hallazgo == TablaMemoria::Hallazgo::Ninguna) {
     escribe = true;
   } else if (hallazgo == TablaMemoria::Hallazgo::Una) {
-    // The same steps as on the query's first row: NIT_CLI, NIT_ZON, NIT_SUB.
-    std::string zona, subzona;
-    Paso(g, limpio, [&] { zona = TextoONulo((*fila)[1]); });
-    Paso(g, limpio, [&] { subzona = TextoONulo((*fila)[2]); });
-    escribe = Prueba(g, limpio, [&] { return EsNuloOCero((*fila)[0]); }) || Regla(zona, subzona);
+    escribe = dato.texto == "1";
   } else {
     Paso(g, limpio, [&] { rs_.Open(kSqlNit, cnn_, {Valor(clave_)}); });
     if (!Prueba(g, limpio, [&] { return rs_.RecordCount() > 0; })) {
@@ -198,13 +274,13 @@ void Agencias::Nombre(Guardia& g, const std::string& codigo, const std::string& 
   }
   if (!leida_) {
     leida_ = true;
-    tabla_.Carga(cnn_, "SELECT AGE_COD,AGE_NIT,AGE_NOM FROM AGENCIAS", 2);
+    tabla_.Carga(cnn_, "SELECT AGE_COD,AGE_NIT,AGE_NOM FROM AGENCIAS", "TT", TextoDe(2), exacta_);
   }
   bool limpio = true;
-  const std::vector<Valor>* fila = nullptr;
-  const auto hallazgo = tabla_.Cargada() ? tabla_.Busca({codigo, nit}, &fila) : TablaMemoria::Hallazgo::Consulta;
+  TablaMemoria::Dato dato;
+  const auto hallazgo = tabla_.Cargada() ? tabla_.Busca({codigo, nit}, dato) : TablaMemoria::Hallazgo::Consulta;
   if (hallazgo == TablaMemoria::Hallazgo::Una) {
-    Paso(g, limpio, [&] { nombre = ComoTexto((*fila)[0]); });
+    LeeTexto(g, limpio, dato, nombre);
   } else if (hallazgo == TablaMemoria::Hallazgo::Consulta) {
     Paso(g, limpio, [&] { rs_.Open(kSqlAgencia, cnn_, {Valor(codigo), Valor(nit)}); });
     if (Prueba(g, limpio, [&] { return rs_.RecordCount() > 0; }))
@@ -212,6 +288,34 @@ void Agencias::Nombre(Guardia& g, const std::string& codigo, const std::string& 
     rs_.Close();
   }
   if (limpio) memoria_.Guarda(clave_, nombre);
+}
+
+void Documentos::Cliente(Guardia& g, bool recibo, std::int32_t numero, const std::string& tipo,
+                         std::string_view compania, std::string& cliente) {
+  TablaMemoria& tabla = recibo ? recibos_ : notas_;
+  bool& leida = recibo ? leidos_ : leidas_;
+  if (!leida) {
+    leida = true;
+    if (recibo) tabla.Carga(cnn_, "SELECT REC_NUM,REC_TIP,REC_CIA,REC_CLI FROM RECIBOS", "ETT", TextoDe(3), exacta_);
+    else tabla.Carga(cnn_, "SELECT NOT_NUM,NOT_TIP,NOT_CIA,NOT_CLI FROM NOTAS", "ETT", TextoDe(3), exacta_);
+  }
+  numero_ = std::to_string(numero);
+  bool limpio = true;
+  TablaMemoria::Dato dato;
+  const auto hallazgo = !tabla.Cargada()             ? TablaMemoria::Hallazgo::Consulta
+                        : recibo                     ? tabla.Busca({numero_, "REC", compania}, dato)
+                                                     : tabla.Busca({numero_, tipo, compania}, dato);
+  if (hallazgo == TablaMemoria::Hallazgo::Una) {
+    LeeTexto(g, limpio, dato, cliente);
+  } else if (hallazgo == TablaMemoria::Hallazgo::Consulta) {
+    g.Paso([&] {
+      const Valor num(std::int64_t{numero}), cia{std::string(compania)};
+      if (recibo) rs_.Open(kSqlRecibo, cnn_, {num, cia});
+      else rs_.Open(kSqlNota, cnn_, {num, Valor(tipo), cia});
+    });
+    if (g.Prueba([&] { return rs_.RecordCount() > 0; })) g.Paso([&] { cliente = ComoTexto(rs_.Campo("NITCLIE")); });
+    rs_.Close();
+  }
 }
 
 int Columna(Guardia& g, Recordset& rs, std::string_view nombre) {

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -57,34 +59,81 @@ class Memoria {
   std::unordered_map<std::string, V> mapa_;
 };
 
-// A parameter table read once per run, so that most look-ups need no query.
+// A look-up table read once per run, so that most look-ups need no query.
 // Keys are compared loosely (case, blanks and leading zeros of digits set
 // aside), which every engine's equality is at least as strict as: a key with
 // no loose match has no row; one byte-equal to the only row of its loose key
-// has exactly that row; anything else is left to the real query. Tables
-// above `tope` rows are not kept.
+// has exactly that row; anything else is left to the real query. Each row
+// keeps one text (or Null) in a packed store; tables above `tope` rows are
+// not kept, so memory stays bounded whatever the size of the data.
 class TablaMemoria {
  public:
   enum class Hallazgo { Ninguna, Una, Consulta };
+  struct Dato {
+    bool nulo = false;
+    std::string_view texto;
+  };
+  // What is kept of the current row besides its key; `auxiliar` may hold the text.
+  using Resume = std::function<Dato(Recordset& rs, std::string& auxiliar)>;
 
-  // Reads `sql` (its first `claves` columns are the key). Any failure just
-  // leaves the table unused.
-  void Carga(Conexion& cnn, const char* sql, std::size_t claves, std::size_t tope = 100000);
+  // Reads `sql`: its first columns are the key, one for each letter of
+  // `sondas`, which says how the look-up passes that part: "T" as text, "E"
+  // as a whole number. Any failure just leaves the table unused. `exacta`:
+  // the engine compares a text key with a text value, or a number with a
+  // number, byte for byte (the data files); the table then keeps exact keys,
+  // unless some stored key is of another kind, when it falls back to the
+  // loose comparison.
+  void Carga(Conexion& cnn, const char* sql, std::string_view sondas, const Resume& resume, bool exacta,
+             std::size_t tope = kTopeFilas);
   bool Cargada() const { return cargada_; }
-  // With Una, `fila` points at the row's other columns.
-  Hallazgo Busca(std::initializer_list<std::string_view> clave, const std::vector<Valor>** fila);
+  // With Una, `dato` is the row's (valid until the next Carga).
+  Hallazgo Busca(std::initializer_list<std::string_view> clave, Dato& dato);
+
+  static constexpr std::size_t kTopeFilas = 150000;
 
  private:
+  static constexpr std::uint32_t kMisma = 0xFFFFFFFFu;  // exact key equal to the loose one
   struct Entrada {
-    int filas = 0;
-    std::string exacta;  // the key as stored, parts joined
-    std::vector<Valor> valores;
+    std::uint32_t inicio;        // in arena_: loose key, exact key (unless kMisma), text
+    std::uint32_t largoHolgada;
+    std::uint32_t largoExacta;
+    std::uint32_t largoDato;
+    bool nulo;
+    bool varias;  // more than one row for the loose key
   };
-  static void Holgada(std::string_view parte, std::string& destino);
+  void Holgada(std::string_view parte, std::string& destino) const;
+  static void Exacta(std::string_view parte, std::string& destino);
+  // True when done; false when exact keys turned out not to be all text.
+  bool Lee(Conexion& cnn, const char* sql, std::string_view sondas, const Resume& resume, std::size_t tope);
+  void Vacia();
+  std::uint32_t* Ranura(std::string_view holgada);
+  void Crece();
+  std::string_view ClaveDe(const Entrada& e) const { return {arena_.data() + e.inicio, e.largoHolgada}; }
 
   bool cargada_ = false;
-  std::unordered_map<std::string, Entrada> filas_;
+  bool exacta_modo_ = false;
+  std::string arena_;
+  std::vector<Entrada> entradas_;
+  std::vector<std::uint32_t> ranuras_;  // open addressing; 0 empty, else entry + 1
   std::string holgada_, exacta_;
+};
+
+// The client of a receipt (RECIBOS) or a note (NOTAS) on the movements
+// database: NITCLIE of the first row, or unchanged when there is none.
+class Documentos {
+ public:
+  Documentos(Conexion& cnnMov, bool exacta) : cnn_(cnnMov), exacta_(exacta) {}
+  // `cliente` keeps its value for a step that failed and was ignored.
+  void Cliente(Guardia& g, bool recibo, std::int32_t numero, const std::string& tipo, std::string_view compania,
+               std::string& cliente);
+
+ private:
+  Conexion& cnn_;
+  bool exacta_;
+  Recordset rs_;
+  TablaMemoria recibos_, notas_;
+  bool leidos_ = false, leidas_ = false;
+  std::string numero_;
 };
 
 // The zone rule for a client NIT, through NIT on CnnPar: a client without a
@@ -92,16 +141,19 @@ class TablaMemoria {
 // sub-zone matches a ticked sub-zone box or its zone a ticked zone box.
 class ZonaClientes {
  public:
-  ZonaClientes(Conexion& CnnPar, const FiltroZona& filtro) : cnn_(CnnPar), filtro_(filtro) {}
+  // `exacta`: see TablaMemoria::Carga.
+  ZonaClientes(Conexion& CnnPar, const FiltroZona& filtro, bool exacta)
+      : cnn_(CnnPar), filtro_(filtro), exacta_(exacta) {}
   bool Activo() const { return filtro_.zona || filtro_.subzona; }
   // `escribe` keeps its value for a step that failed and was ignored.
   void Decide(Guardia& g, std::string_view nit, bool& escribe);
 
  private:
-  bool Regla(const std::string& zona, const std::string& subzona) const;
+  bool Regla(std::string_view zona, std::string_view subzona) const;
 
   Conexion& cnn_;
   const FiltroZona& filtro_;
+  bool exacta_;
   Recordset rs_;
   Memoria<bool> memoria_;
   TablaMemoria tabla_;
@@ -113,12 +165,13 @@ class ZonaClientes {
 // read; empty when none.
 class Agencias {
  public:
-  explicit Agencias(Conexion& CnnPar) : cnn_(CnnPar) {}
+  Agencias(Conexion& CnnPar, bool exacta) : cnn_(CnnPar), exacta_(exacta) {}
   // `nombre` keeps its value for a step that failed and was ignored.
   void Nombre(Guardia& g, const std::string& codigo, const std::string& nit, std::string& nombre);
 
  private:
   Conexion& cnn_;
+  bool exacta_;
   Recordset rs_;
   Memoria<std::string> memoria_;
   TablaMemoria tabla_;

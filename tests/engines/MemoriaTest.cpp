@@ -67,7 +67,7 @@ TEST_P(Memoria, AgenciasComoLaConsulta) {
   InterlocutorGuion guion;
   guion.porDefecto = Respuesta::Ignorar;
   Guardia g(guion);
-  motor::Agencias agencias(cnn_);
+  motor::Agencias agencias(cnn_, EsJet(cfg_));
   const std::vector<std::pair<std::string, std::string>> claves = {
       {"01", "900"}, {"1", "900"}, {"001", "900"}, {"AB", "900"}, {"ab", "900"}, {"AB ", "900"},
       {"7", "800"},  {"7", "800 "}, {"9", "900"},  {"8", "800"},  {"", "800"},   {"7", "800 "}};
@@ -94,7 +94,7 @@ TEST_P(Memoria, ZonaComoLaConsulta) {
   };
   // Zone 01 or sub-zone 021 chosen.
   FiltroZona filtro{true, "01", true, "021"};
-  motor::ZonaClientes zona(cnn_, filtro);
+  motor::ZonaClientes zona(cnn_, filtro, EsJet(cfg_));
   const bool jet = GetParam() == Motor::Sqlite;
   const std::vector<Caso> casos = {
       {"100", true},   {" 100 ", true}, {"200", true}, {"300", true}, {"500", true}, {"999", true},
@@ -109,7 +109,7 @@ TEST_P(Memoria, ZonaComoLaConsulta) {
     EXPECT_EQ(escribe, c.escribe);
   }
   FiltroZona soloSub{false, "", true, "011"};
-  motor::ZonaClientes sub(cnn_, soloSub);
+  motor::ZonaClientes sub(cnn_, soloSub, EsJet(cfg_));
   for (const Caso& c : {Caso{"100", true}, Caso{"500", false}, Caso{"200", true}, Caso{"999", true}, Caso{"400", true}}) {
     SCOPED_TRACE(std::string("sub ") + c.nit);
     bool escribe = false;
@@ -117,7 +117,7 @@ TEST_P(Memoria, ZonaComoLaConsulta) {
     EXPECT_EQ(escribe, c.escribe);
   }
   FiltroZona otra{true, "03", false, ""};
-  motor::ZonaClientes zona3(cnn_, otra);
+  motor::ZonaClientes zona3(cnn_, otra, EsJet(cfg_));
   bool escribe = true;
   zona3.Decide(g, "100", escribe);
   EXPECT_FALSE(escribe);
@@ -129,22 +129,42 @@ TEST_P(Memoria, ZonaComoLaConsulta) {
 }
 
 TEST_P(Memoria, TablaDistingueLoQueNoPuedeContestar) {
+  auto nombre = [](Recordset& rs, std::string& aux) {
+    const Valor& v = rs.Campo(2);
+    aux = TextoONulo(v);
+    return TablaMemoria::Dato{v.EsNulo(), aux};
+  };
   TablaMemoria t;
-  t.Carga(cnn_, "SELECT AGE_COD,AGE_NIT,AGE_NOM FROM AGENCIAS", 2);
+  t.Carga(cnn_, "SELECT AGE_COD,AGE_NIT,AGE_NOM FROM AGENCIAS", "TT", nombre, false);
   ASSERT_TRUE(t.Cargada());
-  const std::vector<Valor>* fila = nullptr;
-  EXPECT_EQ(t.Busca({"AB", "900"}, &fila), TablaMemoria::Hallazgo::Una);
-  ASSERT_NE(fila, nullptr);
-  EXPECT_EQ((*fila)[0], Valor("Tres"));
-  EXPECT_EQ(t.Busca({"9", "900"}, &fila), TablaMemoria::Hallazgo::Ninguna);
+  TablaMemoria::Dato dato;
+  EXPECT_EQ(t.Busca({"AB", "900"}, dato), TablaMemoria::Hallazgo::Una);
+  EXPECT_EQ(dato.texto, "Tres");
+  EXPECT_FALSE(dato.nulo);
+  EXPECT_EQ(t.Busca({"8", "800"}, dato), TablaMemoria::Hallazgo::Una);
+  EXPECT_TRUE(dato.nulo);
+  EXPECT_EQ(t.Busca({"9", "900"}, dato), TablaMemoria::Hallazgo::Ninguna);
   // Loosely equal to a row but not the same bytes, or two rows for one loose key.
-  EXPECT_EQ(t.Busca({"ab", "900"}, &fila), TablaMemoria::Hallazgo::Consulta);
-  EXPECT_EQ(t.Busca({"7", "800"}, &fila), TablaMemoria::Hallazgo::Consulta);
-  EXPECT_EQ(t.Busca({"01", "900"}, &fila), TablaMemoria::Hallazgo::Consulta);
+  EXPECT_EQ(t.Busca({"ab", "900"}, dato), TablaMemoria::Hallazgo::Consulta);
+  EXPECT_EQ(t.Busca({"7", "800"}, dato), TablaMemoria::Hallazgo::Consulta);
+  EXPECT_EQ(t.Busca({"01", "900"}, dato), TablaMemoria::Hallazgo::Consulta);
   // Above its limit the table is not kept.
   TablaMemoria chica;
-  chica.Carga(cnn_, "SELECT AGE_COD,AGE_NIT,AGE_NOM FROM AGENCIAS", 2, 3);
+  chica.Carga(cnn_, "SELECT AGE_COD,AGE_NIT,AGE_NOM FROM AGENCIAS", "TT", nombre, false, 3);
   EXPECT_FALSE(chica.Cargada());
+  // Exact keys: what is not byte-equal has no row.
+  TablaMemoria exacta;
+  exacta.Carga(cnn_, "SELECT AGE_COD,AGE_NIT,AGE_NOM FROM AGENCIAS", "TT", nombre, true);
+  ASSERT_TRUE(exacta.Cargada());
+  EXPECT_EQ(exacta.Busca({"ab", "900"}, dato), TablaMemoria::Hallazgo::Ninguna);
+  EXPECT_EQ(exacta.Busca({"7", "800"}, dato), TablaMemoria::Hallazgo::Ninguna);
+  EXPECT_EQ(exacta.Busca({"01", "900"}, dato), TablaMemoria::Hallazgo::Una);
+  EXPECT_EQ(dato.texto, "Uno");
+  // A key stored as a number where text is looked up: back to the loose comparison.
+  TablaMemoria numeros;
+  numeros.Carga(cnn_, "SELECT NIT_CLI,NIT_NIT,NIT_NOM FROM NIT", "TT", nombre, true);
+  ASSERT_TRUE(numeros.Cargada());
+  EXPECT_EQ(numeros.Busca({"01", "100"}, dato), TablaMemoria::Hallazgo::Consulta);
 }
 
 std::string NombreMotor(const ::testing::TestParamInfo<Motor>& i) {
