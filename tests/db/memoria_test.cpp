@@ -21,9 +21,13 @@ struct Lectura {
   long memoriaKb = 0;
 };
 
+std::string Herramienta() {
+  return (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "velorina_recorre").string();
+}
+
 // Runs velorina_recorre, beside this test program, with the string in its environment.
 Lectura Recorre(const std::string& cadena, const std::string& sql) {
-  std::string herramienta = (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "velorina_recorre").string();
+  std::string herramienta = Herramienta();
   setenv("VELORINA_CADENA", cadena.c_str(), 1);
   // Under AddressSanitizer freed memory waits in a quarantine and the peak
   // would count it: the tool runs without one.
@@ -79,6 +83,26 @@ TEST(Memoria, UnMillonDeFilasDelServidor) {
   VELORINA_EXIGE_PG();
   MdMovi m = prueba::CargaPostgres([](datos::Destino& d) { datos::GeneraMuestra(Opciones(), d); }, "memoria");
   Compara("ODBC", ArmaConexion(m, "dbcon"));
+}
+
+// With no data source of that name and no SQL Server driver installed, the
+// error says so (in a process of its own: the driver manager reads its
+// configuration once).
+TEST(SinControlador, ErrorClaroSinClave) {
+  prueba::DirTemporal vacio("odbc-vacio");
+  std::string orden = "ODBCSYSINI='" + vacio.ruta() + "' ODBCINI='" + vacio.ruta() +
+                      "/odbc.ini' VELORINA_CADENA='Provider=SQLOLEDB;Data Source=servidor;Initial Catalog=dbcon;"
+                      "User ID=sa;Password=s3cr3t' '" +
+                      Herramienta() + "' 'SELECT 1' 2>&1";
+  std::FILE* p = popen(orden.c_str(), "r");
+  ASSERT_NE(p, nullptr);
+  std::string salida;
+  char trozo[512];
+  while (std::fgets(trozo, sizeof trozo, p)) salida += trozo;
+  EXPECT_NE(pclose(p), 0);
+  EXPECT_NE(salida.find("-2147467259"), std::string::npos) << salida;
+  EXPECT_NE(salida.find("'servidor' ni un controlador ODBC de SQL Server"), std::string::npos) << salida;
+  EXPECT_EQ(salida.find("s3cr3t"), std::string::npos) << salida;
 }
 
 }  // namespace
