@@ -1,0 +1,90 @@
+#!/usr/bin/env bash
+# Times velorina-export on a generated data directory against the sqlite3
+# shell running the same first query, and reports the exports' peak memory.
+#
+#   bench/run.sh [LINEAS]        (default 1000000 movement lines)
+#
+# Needs a build with the exporter and the sample generator in
+# ${BUILD_DIR:-build}/bin (or: cmake --build build --target bench). Not part
+# of the test run.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+BUILD_DIR=${BUILD_DIR:-build}
+case "$BUILD_DIR" in
+  /*) BIN="$BUILD_DIR/bin" ;;
+  *) BIN="$PWD/$BUILD_DIR/bin" ;;
+esac
+LINEAS=${1:-1000000}
+ANIO=2026
+DESDE=01-01-$ANIO
+HASTA=31-12-$ANIO
+ZONA=${ZONA:-01}
+
+for herramienta in "$BIN/velorina-export" "$BIN/velorina-muestra" sqlite3 /usr/bin/time; do
+  command -v "$herramienta" >/dev/null || { echo "falta $herramienta" >&2; exit 1; }
+done
+
+TRABAJO=$(mktemp -d)
+trap 'rm -rf "$TRABAJO"' EXIT
+DATOS="$TRABAJO/datos"
+mkdir -p "$DATOS"
+
+echo "Generando $LINEAS líneas de movimiento..."
+"$BIN/velorina-muestra" --dir "$DATOS" --lineas "$LINEAS" --anio "$ANIO" --semilla 1 >/dev/null
+printf '{TYPE}=JET\r\n{SERVER}=%s/\r\n{DBNAME}=\r\n{USERNAME}=\r\n{PASSWORD}=\r\n' "$DATOS" >"$TRABAJO/movi.ini"
+
+AA=${ANIO:2:2}
+# The first query of the accounting export for "Todos" and of the credits
+# export, with the Access date literals in SQLite's form.
+SQL_CONTABLE="SELECT MOV_TIP,MOV_NUM,MOV_CIA,MOV_FEC,MOV_CUE,MOV_DOC,MOV_DET,MOV_NIT,MOV_DEB,MOV_CRE,MOV_TDC,MOV_CDC,MOV_AGE FROM MOVIMIENTO WHERE MOV_CIA IN ('01','05') AND ( MOV_TDC IN ('REC','CNS','ODB','DVC','NCR','CEC','DCE') OR MOV_TIP='DEG') AND MOV_FEC BETWEEN '$ANIO-01-01' AND '$ANIO-12-31' ORDER BY MOV_TIP,MOV_NUM,MOV_CIA"
+# The payments pass of "Todos": part of (b) and (c), timed alone to show its share.
+SQL_PAGOS="SELECT MOV_TIP,MOV_NUM,MOV_CIA,MOV_FEC,MOV_CUE,MOV_DOC,MOV_DET,MOV_NIT,MOV_DEB,MOV_CRE,MOV_TDC,MOV_AGE,EGR_NIT FROM MOVIMIENTO INNER JOIN EGRESOS ON MOVIMIENTO.MOV_TIP=EGRESOS.EGR_TIP AND MOVIMIENTO.MOV_NUM=EGRESOS.EGR_NUM AND MOVIMIENTO.MOV_CIA=EGRESOS.EGR_CIA WHERE MOV_CIA IN ('01','05') AND MOV_FEC BETWEEN '$ANIO-01-01' AND '$ANIO-12-31' ORDER BY MOV_TIP,MOV_NUM,MOV_CIA"
+SQL_CREDITOS="SELECT FAC_NUM,FAC_CIA,FAC_FEC,FAC_CLI,FAC_AGE,FAC_NET FROM FACTURAS INNER JOIN INFDOC ON FACTURAS.FAC_TIP=INFDOC.DOC_TIP AND FACTURAS.FAC_NUM=INFDOC.DOC_NUM AND FACTURAS.FAC_CIA=INFDOC.DOC_CIA WHERE FAC_TIP='FCR' AND FAC_CIA IN ('01','05') AND DOC_DEV=0 AND FAC_FEC BETWEEN '$ANIO-01-01' AND '$ANIO-12-31' ORDER BY FAC_CIA,FAC_NUM"
+
+# Best of REPETICIONES runs (default 3) of one command, from GNU time: wall
+# seconds, CPU seconds (user + system) and peak resident kilobytes. CPU time
+# is the steadier figure on a busy machine.
+REPETICIONES=${REPETICIONES:-3}
+mide() {
+  local salida="$TRABAJO/time.txt" mejor=""
+  for _ in $(seq 1 "$REPETICIONES"); do
+    /usr/bin/time -f '%e %U %S %M' -o "$salida" "$@" >/dev/null
+    mejor=$(awk -v m="$mejor" '{ cpu = $2 + $3; if (m == "") { print $1, cpu, $4; exit }
+      split(m, v, " "); w = ($1 < v[1]) ? $1 : v[1]; c = (cpu < v[2]) ? cpu : v[2]; k = ($4 > v[3]) ? $4 : v[3];
+      print w, c, k }' "$salida")
+  done
+  echo "$mejor"
+}
+
+# Warm the page cache so every timing reads the same way.
+cat "$DATOS"/*.mdb >/dev/null
+
+read -r t_a c_a m_a < <(mide sqlite3 -readonly "$DATOS/dbcon$AA.mdb" "$SQL_CONTABLE")
+read -r t_p c_p m_p < <(mide sqlite3 -readonly "$DATOS/dbcon$AA.mdb" "$SQL_PAGOS")
+read -r t_b c_b m_b < <(mide "$BIN/velorina-export" comprobantes --ini "$TRABAJO/movi.ini" --desde "$DESDE" --hasta "$HASTA" \
+  --tipo 4 --salida "$TRABAJO/con.txt" --reemplazar)
+read -r t_c c_c m_c < <(mide "$BIN/velorina-export" comprobantes --ini "$TRABAJO/movi.ini" --desde "$DESDE" --hasta "$HASTA" \
+  --tipo 4 --zona "$ZONA" --salida "$TRABAJO/conzona.txt" --reemplazar)
+read -r t_q c_q m_q < <(mide sqlite3 -readonly "$DATOS/dbmov$AA.mdb" "$SQL_CREDITOS")
+read -r t_d c_d m_d < <(mide "$BIN/velorina-export" creditos --ini "$TRABAJO/movi.ini" --desde "$DESDE" --hasta "$HASTA" \
+  --salida "$TRABAJO/cre.txt" --reemplazar)
+
+lineas() { tr -cd '\n' <"$1" | wc -c; }
+razon() { awk -v x="$1" -v y="$2" 'BEGIN { if (y > 0) printf "%.2f", x / y; else print "-" }'; }
+mb() { awk -v k="$1" 'BEGIN { printf "%.1f MB", k / 1024 }'; }
+
+echo
+printf '%-44s %8s %8s %9s %s\n' "" "real s" "CPU s" "líneas" "pico"
+printf '%-44s %8s %8s\n' "(a) sqlite3, primera consulta de comprobantes" "$t_a" "$c_a"
+printf '%-44s %8s %8s\n' "(p) sqlite3, consulta de pagos (parte de b, c)" "$t_p" "$c_p"
+printf '%-44s %8s %8s %9s %s\n' "(b) comprobantes --tipo 4" "$t_b" "$c_b" "$(lineas "$TRABAJO/con.txt")" "$(mb "$m_b")"
+printf '%-44s %8s %8s %9s %s\n' "(c) comprobantes --tipo 4 --zona $ZONA" "$t_c" "$c_c" "$(lineas "$TRABAJO/conzona.txt")" "$(mb "$m_c")"
+printf '%-44s %8s %8s\n' "(q) sqlite3, consulta de créditos" "$t_q" "$c_q"
+printf '%-44s %8s %8s %9s %s\n' "(d) creditos" "$t_d" "$c_d" "$(lineas "$TRABAJO/cre.txt")" "$(mb "$m_d")"
+echo
+echo "                 real    CPU    objetivo"
+echo "(b)/(a)         $(razon "$t_b" "$t_a")   $(razon "$c_b" "$c_a")   <= 1.5"
+echo "((a)+(p))/(a)   $(razon "$(awk -v x="$t_a" -v y="$t_p" 'BEGIN{print x+y}')" "$t_a")   $(razon "$(awk -v x="$c_a" -v y="$c_p" 'BEGIN{print x+y}')" "$c_a")   (las dos consultas solas)"
+echo "(c)/(a)         $(razon "$t_c" "$t_a")   $(razon "$c_c" "$c_a")   <= 2"
+echo "(d)/(q)         $(razon "$t_d" "$t_q")   $(razon "$c_d" "$c_q")   <= 2"
+echo "memoria pico de las exportaciones: objetivo < 64 MB"
