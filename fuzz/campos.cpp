@@ -1,7 +1,7 @@
 // The field helpers on any text, width and fill.
 //
-// Input: two bytes of width (16-bit signed, as the callers' widths), one
-// byte choosing the fill, then the text.
+// Input: the width (16-bit signed, as the callers' widths), the fill, then
+// the text.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <algorithm>
@@ -101,7 +101,8 @@ void PruebaSeparaDec(std::string_view v) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   FuzzedDataProvider in(data, size);
-  int ancho = in.ConsumeIntegral<std::int16_t>();
+  // Mostly the widths in use; any 16-bit width now and then.
+  int ancho = in.ConsumeBool() ? in.ConsumeIntegralInRange<int>(-3, 64) : in.ConsumeIntegral<std::int16_t>();
   static constexpr const char* kRellenos[] = {"0", " 0 ", "", "   ", "x", "ñ", "\xff", "ab"};
   std::string_view relleno = kRellenos[in.ConsumeIntegralInRange<int>(0, 7)];
   std::string texto = in.ConsumeRemainingBytesAsString();
