@@ -224,10 +224,6 @@ bool ZonaClientes::Regla(std::string_view zona, std::string_view subzona) const 
 
 void ZonaClientes::Decide(Guardia& g, std::string_view nit, bool& escribe) {
   clave_.assign(Trim(nit));
-  if (const bool* visto = memoria_.Busca(clave_)) {
-    escribe = *visto;
-    return;
-  }
   if (!leida_) {
     leida_ = true;
     // The filter is the same for the whole run: each client's answer is kept.
@@ -240,29 +236,46 @@ void ZonaClientes::Decide(Guardia& g, std::string_view nit, bool& escribe) {
         },
         exacta_);
   }
-  bool limpio = true;
-  TablaMemoria::Dato dato;
-  const auto hallazgo = tabla_.Cargada() ? tabla_.Busca({clave_}, dato) : TablaMemoria::Hallazgo::Consulta;
-  if (hallazgo == TablaMemoria::Hallazgo::Ninguna) {
-    escribe = true;
-  } else if (hallazgo == TablaMemoria::Hallazgo::Una) {
-    escribe = dato.texto == "1";
-  } else {
-    Paso(g, limpio, [&] { rs_.Open(kSqlNit, cnn_, {Valor(clave_)}); });
-    if (!Prueba(g, limpio, [&] { return rs_.RecordCount() > 0; })) {
-      escribe = true;
-    } else {
-      std::string zona, subzona;
-      Paso(g, limpio, [&] { zona = TextoONulo(rs_.Campo("NIT_ZON")); });
-      Paso(g, limpio, [&] { subzona = TextoONulo(rs_.Campo("NIT_SUB")); });
-      escribe = Prueba(g, limpio, [&] { return EsNuloOCero(rs_.Campo("NIT_CLI")); }) || Regla(zona, subzona);
+  if (tabla_.Cargada()) {
+    TablaMemoria::Dato dato;
+    switch (tabla_.Busca({clave_}, dato)) {
+      case TablaMemoria::Hallazgo::Ninguna: escribe = true; return;
+      case TablaMemoria::Hallazgo::Una: escribe = dato.texto == "1"; return;
+      case TablaMemoria::Hallazgo::Consulta: break;
     }
-    rs_.Close();
   }
+  if (const bool* visto = memoria_.Busca(clave_)) {
+    escribe = *visto;
+    return;
+  }
+  bool limpio = true;
+  Paso(g, limpio, [&] { rs_.Open(kSqlNit, cnn_, {Valor(clave_)}); });
+  if (!Prueba(g, limpio, [&] { return rs_.RecordCount() > 0; })) {
+    escribe = true;
+  } else {
+    std::string zona, subzona;
+    Paso(g, limpio, [&] { zona = TextoONulo(rs_.Campo("NIT_ZON")); });
+    Paso(g, limpio, [&] { subzona = TextoONulo(rs_.Campo("NIT_SUB")); });
+    escribe = Prueba(g, limpio, [&] { return EsNuloOCero(rs_.Campo("NIT_CLI")); }) || Regla(zona, subzona);
+  }
+  rs_.Close();
   if (limpio) memoria_.Guarda(clave_, escribe);
 }
 
 void Agencias::Nombre(Guardia& g, const std::string& codigo, const std::string& nit, std::string& nombre) {
+  if (!leida_) {
+    leida_ = true;
+    tabla_.Carga(cnn_, "SELECT AGE_COD,AGE_NIT,AGE_NOM FROM AGENCIAS", "TT", TextoDe(2), exacta_);
+  }
+  bool limpio = true;
+  if (tabla_.Cargada()) {
+    TablaMemoria::Dato dato;
+    switch (tabla_.Busca({codigo, nit}, dato)) {
+      case TablaMemoria::Hallazgo::Ninguna: return;
+      case TablaMemoria::Hallazgo::Una: LeeTexto(g, limpio, dato, nombre); return;
+      case TablaMemoria::Hallazgo::Consulta: break;
+    }
+  }
   clave_.clear();
   clave_ += std::to_string(codigo.size());
   clave_ += ':';
@@ -272,21 +285,10 @@ void Agencias::Nombre(Guardia& g, const std::string& codigo, const std::string& 
     nombre = *visto;
     return;
   }
-  if (!leida_) {
-    leida_ = true;
-    tabla_.Carga(cnn_, "SELECT AGE_COD,AGE_NIT,AGE_NOM FROM AGENCIAS", "TT", TextoDe(2), exacta_);
-  }
-  bool limpio = true;
-  TablaMemoria::Dato dato;
-  const auto hallazgo = tabla_.Cargada() ? tabla_.Busca({codigo, nit}, dato) : TablaMemoria::Hallazgo::Consulta;
-  if (hallazgo == TablaMemoria::Hallazgo::Una) {
-    LeeTexto(g, limpio, dato, nombre);
-  } else if (hallazgo == TablaMemoria::Hallazgo::Consulta) {
-    Paso(g, limpio, [&] { rs_.Open(kSqlAgencia, cnn_, {Valor(codigo), Valor(nit)}); });
-    if (Prueba(g, limpio, [&] { return rs_.RecordCount() > 0; }))
-      Paso(g, limpio, [&] { nombre = ComoTexto(rs_.Campo("AGE_NOM")); });
-    rs_.Close();
-  }
+  Paso(g, limpio, [&] { rs_.Open(kSqlAgencia, cnn_, {Valor(codigo), Valor(nit)}); });
+  if (Prueba(g, limpio, [&] { return rs_.RecordCount() > 0; }))
+    Paso(g, limpio, [&] { nombre = ComoTexto(rs_.Campo("AGE_NOM")); });
+  rs_.Close();
   if (limpio) memoria_.Guarda(clave_, nombre);
 }
 
