@@ -1,0 +1,110 @@
+// Both engines on the sample data, loaded alike into the data files and the
+// server: the two providers give the same files, every record keeps its
+// layout, and nothing reaches the error prompt.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "Fixtura.h"
+#include "Muestra.h"
+#include "export/Exportadores.h"
+
+namespace velorina {
+namespace {
+
+std::vector<std::string> Lineas(const std::string& ruta) {
+  std::ifstream f(ruta, std::ios::binary);
+  std::stringstream s;
+  s << f.rdbuf();
+  const std::string bytes = s.str();
+  std::vector<std::string> r;
+  std::size_t desde = 0;
+  for (std::size_t fin; (fin = bytes.find("\r\n", desde)) != std::string::npos; desde = fin + 2)
+    r.push_back(bytes.substr(desde, fin - desde));
+  EXPECT_EQ(desde, bytes.size()) << "bytes after the last CR LF";
+  return r;
+}
+
+struct Salidas {
+  std::vector<std::string> todos, zona, creditos, creditosZona;
+};
+
+Salidas Exporta(const MdMovi& cfg, const std::string& dir) {
+  Conexion CnnPar;
+  CnnPar.Open(ArmaConexion(cfg, EsJet(cfg) ? "dbpar.mdb" : "dbpar"));
+  InterlocutorGuion guion;
+  const Fecha ini{2026, 1, 1}, fin{2026, 12, 31};
+  const FiltroZona sin{}, zona{true, "01", true, "0311"};
+  Salidas s;
+  auto corre = [&](bool contable, const FiltroZona& f, std::vector<std::string>& lineas, const char* nombre) {
+    ContextoExportacion ctx{cfg, CnnPar, f, guion};
+    const std::string ruta = dir + "/" + nombre;
+    EXPECT_TRUE(contable ? GeneraContable(ctx, Todos, ruta, ini, fin) : GeneraCreditos(ctx, ruta, ini, fin));
+    lineas = Lineas(ruta);
+    EXPECT_EQ(static_cast<long>(lineas.size()), ctx.lineas);
+  };
+  corre(true, sin, s.todos, "todos");
+  corre(true, zona, s.zona, "zona");
+  corre(false, sin, s.creditos, "creditos");
+  corre(false, zona, s.creditosZona, "creditos-zona");
+  EXPECT_TRUE(guion.avisos.empty()) << guion.avisos.front().numero << " " << guion.avisos.front().descripcion;
+  return s;
+}
+
+// Rows of one voucher may come in either order from either engine.
+std::vector<std::string> Ordenadas(std::vector<std::string> v) {
+  std::sort(v.begin(), v.end());
+  return v;
+}
+
+TEST(Muestra, LosDosProveedoresDanLosMismosArchivos) {
+  datos::OpcionesMuestra o;
+  o.lineas = 3000;
+  o.anio = 2026;
+  o.semilla = 7;
+  prueba::DirTemporal dir("muestra");
+  datos::GeneraMuestra(o, *datos::DestinoSqlite(dir.ruta(), o.anio));
+  MdMovi cfg;
+  cfg.CnnCargada = true;
+  cfg.CnnTipo = "JET";
+  cfg.CnnServidor = dir.ruta() + "/";
+  const Salidas archivos = Exporta(cfg, dir.ruta());
+
+  ASSERT_GT(archivos.todos.size(), 2000u);
+  ASSERT_LT(archivos.zona.size(), archivos.todos.size());
+  ASSERT_GT(archivos.creditos.size(), 0u);
+  ASSERT_LT(archivos.creditosZona.size(), archivos.creditos.size());
+  for (const auto& l : archivos.todos) EXPECT_LE(l.size(), 120u) << l;
+  for (const auto& l : archivos.creditos) {
+    EXPECT_LE(l.size(), 61u) << l;
+    EXPECT_EQ(l.substr(l.size() - 8), "0000000P") << l;
+  }
+
+  auto servidor = prueba::ServidorPg();
+  if (!servidor) {
+    if (prueba::ServidorPgObligatorio()) FAIL() << "no hay servidor PostgreSQL de prueba";
+    GTEST_SKIP() << "sin servidor PostgreSQL de prueba: solo los archivos de datos";
+  }
+  const std::string esquema = "m" + std::to_string(getpid()) + "_muestra", lector = "l" + esquema;
+  datos::GeneraMuestra(o, *datos::DestinoPostgres(*servidor, esquema, lector));
+  MdMovi pg;
+  pg.CnnCargada = true;
+  pg.CnnTipo = "SQL";
+  pg.CnnServidor = servidor->dsn;
+  pg.CnnUsuario = lector;
+  pg.CnnClave = servidor->claveLector;
+  prueba::DirTemporal otra("muestra-servidor");
+  const Salidas red = Exporta(pg, otra.ruta());
+  EXPECT_EQ(Ordenadas(red.todos), Ordenadas(archivos.todos));
+  EXPECT_EQ(Ordenadas(red.zona), Ordenadas(archivos.zona));
+  EXPECT_EQ(red.creditos, archivos.creditos);
+  EXPECT_EQ(red.creditosZona, archivos.creditosZona);
+}
+
+}  // namespace
+}  // namespace velorina
