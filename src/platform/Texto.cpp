@@ -76,6 +76,9 @@ char ACaracter1252(char32_t cp) {
 
 }  // namespace
 
+std::size_t LeeCodigoUtf8(std::string_view s, std::size_t i, char32_t& cp) { return LargoSecuencia(s, i, &cp); }
+void AgregaCodigoUtf8(char32_t cp, std::string& d) { AgregaUtf8(cp, d); }
+
 std::string UCase(std::string_view s) {
   std::string r;
   r.reserve(s.size());

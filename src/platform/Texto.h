@@ -23,6 +23,12 @@ std::string_view Izquierda(std::string_view s, std::size_t n);
 // The last n characters.
 std::string_view Derecha(std::string_view s, std::size_t n);
 
+// The code point of the UTF-8 sequence at s[i] (U+FFFD for a byte that does
+// not start a valid sequence) and the number of bytes it takes (1 then).
+std::size_t LeeCodigoUtf8(std::string_view s, std::size_t i, char32_t& cp);
+// Appends a code point as UTF-8.
+void AgregaCodigoUtf8(char32_t cp, std::string& destino);
+
 // UTF-8 -> Windows-1252 bytes, "?" for a character that has none, appended to `destino`.
 void AgregaCp1252(std::string_view utf8, std::string& destino);
 std::string ACp1252(std::string_view utf8);

@@ -262,6 +262,22 @@ TEST_F(AmbosProveedores, ValoresLeidosComoSeGuardaron) {
   }
 }
 
+// A text longer than one piece of the driver's buffer, with a character
+// outside the basic plane on each side of the pieces' seams.
+TEST_F(AmbosProveedores, TextoLargoConservaCadaCaracter) {
+  std::string largo;
+  for (int i = 0; i < 4094; ++i) largo += 'x';
+  for (int i = 0; i < 3; ++i) largo += "\U0001F600ñ";
+  largo += std::string(5000, 'y') + "€";
+  for (int p = 0; p < 2; ++p) {
+    SCOPED_TRACE(p ? "servidor" : "archivos");
+    Recordset rs;
+    rs.Open("SELECT ? AS LARGO", p ? cnnSql[0] : cnnJet[0], {largo});
+    ASSERT_GT(rs.RecordCount(), 0);
+    EXPECT_EQ(rs.Campo("LARGO"), Valor(largo));
+  }
+}
+
 struct CasoError {
   const char* que;
   std::string servidor, catalogo, clave, sql;

@@ -21,28 +21,14 @@ TextoW AUtf16(std::string_view s) {
   TextoW r;
   r.reserve(s.size());
   for (std::size_t i = 0; i < s.size();) {
-    auto b = static_cast<unsigned char>(s[i]);
-    char32_t cp = 0xFFFD;
-    std::size_t n = 1;
-    if (b < 0x80) {
-      cp = b;
-    } else if ((b >> 5) == 6 && i + 1 < s.size()) {
-      cp = ((b & 0x1Fu) << 6) | (s[i + 1] & 0x3Fu);
-      n = 2;
-    } else if ((b >> 4) == 14 && i + 2 < s.size()) {
-      cp = ((b & 0x0Fu) << 12) | ((s[i + 1] & 0x3Fu) << 6) | (s[i + 2] & 0x3Fu);
-      n = 3;
-    } else if ((b >> 3) == 30 && i + 3 < s.size()) {
-      cp = ((b & 0x07u) << 18) | ((s[i + 1] & 0x3Fu) << 12) | ((s[i + 2] & 0x3Fu) << 6) | (s[i + 3] & 0x3Fu);
-      n = 4;
-    }
-    i += n;
-    if (cp >= 0x10000 && cp <= 0x10FFFF) {
+    char32_t cp;
+    i += LeeCodigoUtf8(s, i, cp);
+    if (cp >= 0x10000) {
       cp -= 0x10000;
       r += static_cast<SQLWCHAR>(0xD800 + (cp >> 10));
       r += static_cast<SQLWCHAR>(0xDC00 + (cp & 0x3FF));
     } else {
-      r += static_cast<SQLWCHAR>(cp > 0xFFFF ? 0xFFFD : cp);
+      r += static_cast<SQLWCHAR>(cp);
     }
   }
   return r;
@@ -57,21 +43,7 @@ void AgregaUtf8(const SQLWCHAR* w, std::size_t n, std::string& d) {
     } else if (cp >= 0xD800 && cp < 0xE000) {
       cp = 0xFFFD;
     }
-    if (cp < 0x80) {
-      d += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-      d += static_cast<char>(0xC0 | (cp >> 6));
-      d += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-      d += static_cast<char>(0xE0 | (cp >> 12));
-      d += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-      d += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-      d += static_cast<char>(0xF0 | (cp >> 18));
-      d += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-      d += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-      d += static_cast<char>(0x80 | (cp & 0x3F));
-    }
+    AgregaCodigoUtf8(cp, d);
   }
 }
 
@@ -235,6 +207,7 @@ class CursorOdbc final : public CursorProveedor {
   std::vector<Clase> clases_;
   std::vector<Valor> fila_;
   std::vector<SQLWCHAR> trozo_ = std::vector<SQLWCHAR>(4096);
+  TextoW largo_;  // a text longer than one piece
 
   const std::vector<std::string>& Secretos() const { return enlace_->secretos; }
   [[noreturn]] void Falla() { ErrorOdbc(SQL_HANDLE_STMT, st_, Secretos()); }
@@ -314,9 +287,10 @@ class CursorOdbc final : public CursorProveedor {
     }
   }
 
-  // Long texts come in pieces; each piece is whole UTF-16 units.
+  // Long texts come in pieces of whole UTF-16 units; a surrogate pair may be
+  // split between two pieces, so the pieces are joined before conversion.
   void LeeTexto(SQLUSMALLINT col, Valor& destino) {
-    std::string texto;
+    largo_.clear();
     for (;;) {
       SQLLEN ind = 0;
       SQLRETURN rc = SQLGetData(st_, col, SQL_C_WCHAR, trozo_.data(),
@@ -331,10 +305,14 @@ class CursorOdbc final : public CursorProveedor {
       std::size_t n = (ind == SQL_NO_TOTAL || static_cast<std::size_t>(ind) / sizeof(SQLWCHAR) > cabe)
                           ? cabe
                           : static_cast<std::size_t>(ind) / sizeof(SQLWCHAR);
-      AgregaUtf8(trozo_.data(), n, texto);
+      if (rc == SQL_SUCCESS && largo_.empty()) {
+        destino = Valor(AUtf8(trozo_.data(), n));
+        return;
+      }
+      largo_.append(trozo_.data(), n);
       if (rc == SQL_SUCCESS) break;
     }
-    destino = Valor(std::move(texto));
+    destino = Valor(AUtf8(largo_.data(), largo_.size()));
   }
 };
 
