@@ -44,7 +44,7 @@ std::string_view VistaTexto(const Valor& v, std::string& auxiliar);
 template <class V>
 class Memoria {
  public:
-  explicit Memoria(std::size_t tope = 1u << 16) : tope_(tope) {}
+  explicit Memoria(std::size_t tope = 1u << 15) : tope_(tope) {}
   const V* Busca(const std::string& clave) const {
     auto it = mapa_.find(clave);
     return it == mapa_.end() ? nullptr : &it->second;
