@@ -7,6 +7,7 @@
 #   scripts/fuzz.sh [target ...]     FUZZ_SECONDS (60), FUZZ_BUILD_DIR (build-fuzz)
 set -euo pipefail
 cd "$(dirname "$0")/.."
+scripts/deps.sh
 BUILD_DIR=${FUZZ_BUILD_DIR:-build-fuzz}
 SEGUNDOS=${FUZZ_SECONDS:-60}
 
