@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -70,6 +71,22 @@ std::vector<std::string> Lineas(const std::string& bytes) {
     p = fin + 2;
   }
   return r;
+}
+
+bool AbiertoAqui(const std::string& ruta) {
+  std::error_code e;
+  auto buscado = std::filesystem::weakly_canonical(ruta, e);
+  for (const auto& fd : std::filesystem::directory_iterator("/proc/self/fd", e)) {
+    std::error_code e2;
+    auto destino = std::filesystem::read_symlink(fd.path(), e2);
+    if (!e2 && destino == buscado) return true;
+  }
+  return false;
+}
+
+std::vector<std::string> ArchivosDeLaCorrida(const MdMovi& cfg) {
+  return {cfg.CnnServidor + datos::NombreArchivo(datos::BaseDatos::Con, kDia.anio),
+          cfg.CnnServidor + datos::NombreArchivo(datos::BaseDatos::Mov, kDia.anio)};
 }
 
 void AbreCnnPar(Conexion& CnnPar, const MdMovi& cfg) {

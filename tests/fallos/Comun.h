@@ -33,6 +33,12 @@ void Escribe(const std::string& ruta, const std::string& bytes);
 bool Existe(const std::string& ruta);
 std::vector<std::string> Lineas(const std::string& bytes);  // split at CR LF
 
+// True when this process holds a descriptor open on the file: after a run
+// neither its output file nor its own database files may stay open.
+bool AbiertoAqui(const std::string& ruta);
+// The data files that a run opens itself (not dbpar.mdb, which is CnnPar's).
+std::vector<std::string> ArchivosDeLaCorrida(const MdMovi& cfg);
+
 // CnnPar as the export windows open it.
 void AbreCnnPar(Conexion& CnnPar, const MdMovi& cfg);
 

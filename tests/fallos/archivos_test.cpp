@@ -32,8 +32,14 @@ class Archivos : public ::testing::Test {
     ASSERT_EQ(Lineas(referencia_).size(), static_cast<std::size_t>(lineas + 2));
   }
 
-  // The run's output folder and the reference are as they were.
-  void NadaMasPerdido() {
+  // The run's output folder and the reference are as they were, and the
+  // run left no file open.
+  void NadaMasPerdido(const std::string& ruta = "") {
+    if (!ruta.empty()) {
+      EXPECT_FALSE(AbiertoAqui(ruta)) << ruta;
+    }
+    for (const auto& f : ArchivosDeLaCorrida(cfg_)) EXPECT_FALSE(AbiertoAqui(f)) << f;
+    EXPECT_TRUE(AbiertoAqui(cfg_.CnnServidor + "dbpar.mdb")) << "CnnPar stays open (and the check sees open files)";
     EXPECT_EQ(Lee(salida_.ruta() + "/referencia.txt"), referencia_);
     InterlocutorGuion io;
     std::string otra = salida_.ruta() + "/despues.txt";
@@ -157,6 +163,7 @@ TEST_F(Archivos, DiscoLlenoAbortado) {
   EXPECT_GT(escrito.size(), 0u);
   EXPECT_LE(escrito.size(), 64u * 1024);
   EXPECT_EQ(referencia_.compare(0, escrito.size(), escrito), 0) << "what was written is the start of the file";
+  EXPECT_FALSE(AbiertoAqui(ruta)) << "closed on Abort";
   montaje.reset();
   NadaMasPerdido();
 }
@@ -182,6 +189,7 @@ TEST_F(Archivos, DiscoLlenoReintentado) {
   ASSERT_FALSE(io.avisos.empty());
   for (const auto& a : io.avisos) EXPECT_EQ(a.numero, ErrDiscoLleno) << a.descripcion;
   EXPECT_TRUE(Lee(ruta) == referencia_) << "the file after Retry is the whole file";
+  EXPECT_FALSE(AbiertoAqui(ruta));
   montaje.reset();
   NadaMasPerdido();
 }

@@ -123,6 +123,10 @@ TEST_P(DatosMalos, LlegaAlAvisoYNadaMasSePierde) {
   std::string abortada = Lee(rutaAbortada);
   EXPECT_TRUE(abortada.empty() || abortada.ends_with("\r\n")) << abortada;
   for (const auto& l : Lineas(abortada)) EXPECT_TRUE(Contiene(esperadas, l)) << l;
+  EXPECT_FALSE(AbiertoAqui(rutaAbortada)) << "closed on Abort";
+  if (!c.servidor) {
+    for (const auto& f : ArchivosDeLaCorrida(cfg)) EXPECT_FALSE(AbiertoAqui(f)) << f;
+  }
 }
 
 std::string Nombre(const ::testing::TestParamInfo<Caso>& info) {

@@ -159,6 +159,7 @@ TEST_F(Servidor, SesionTerminadaAMitadYAbortada) {
   ASSERT_EQ(io.avisos.size(), 2u) << Texto(io.avisos);
   EsDelProveedor(io.avisos[1]);
   EsElPrincipio(ruta, kNula);
+  EXPECT_FALSE(AbiertoAqui(ruta)) << "closed on Abort";
   EXPECT_EQ(SesionesDeLaCorrida(), 0);
   SiguienteExportacion();
 }
@@ -194,6 +195,7 @@ TEST_F(Servidor, RedCortadaAMitad) {
       ASSERT_GE(lineas.size(), static_cast<std::size_t>(kNula));
       for (int i = 0; i < kNula; ++i) ASSERT_EQ(lineas[i], referencia_[i]) << "line " << i + 1;
     }
+    EXPECT_FALSE(AbiertoAqui(ruta));
     EXPECT_EQ(SesionesDeLaCorrida(), 0);
   }
   SiguienteExportacion();
