@@ -174,20 +174,44 @@ TEST_F(Archivos, DiscoLlenoReintentado) {
   Prepara(1000);
   std::string carpeta = salida_.ruta() + "/pequeno";
   fs::create_directory(carpeta);
+  std::string ruta = carpeta + "/salida.txt";
   std::string razon;
   auto montaje = Montaje::Tmpfs(carpeta, "size=256k", false, razon);
-  if (!montaje) GTEST_SKIP() << razon;
-  std::string relleno = carpeta + "/relleno";
-  Escribe(relleno, std::string(200 * 1024, 'x'));
-  InterlocutorAccion io([&](int numero, const std::string&) {
-    if (numero != ErrDiscoLleno) return Respuesta::Abortar;
-    fs::remove(relleno);
-    return Respuesta::Reintentar;
-  });
-  std::string ruta = carpeta + "/salida.txt";
-  EXPECT_TRUE(Contable(cfg_, CnnPar_, io, ruta));
-  ASSERT_FALSE(io.avisos.empty());
-  for (const auto& a : io.avisos) EXPECT_EQ(a.numero, ErrDiscoLleno) << a.descripcion;
+  if (montaje) {
+    std::string relleno = carpeta + "/relleno";
+    Escribe(relleno, std::string(200 * 1024, 'x'));
+    InterlocutorAccion io([&](int numero, const std::string&) {
+      if (numero != ErrDiscoLleno) return Respuesta::Abortar;
+      fs::remove(relleno);
+      return Respuesta::Reintentar;
+    });
+    EXPECT_TRUE(Contable(cfg_, CnnPar_, io, ruta));
+    ASSERT_FALSE(io.avisos.empty());
+    for (const auto& a : io.avisos) EXPECT_EQ(a.numero, ErrDiscoLleno) << a.descripcion;
+  } else {
+    // No mount here: a file size limit in a child process, raised while the
+    // prompt is shown.
+    pid_t hijo = ::fork();
+    ASSERT_GE(hijo, 0);
+    if (hijo == 0) {
+      ::signal(SIGXFSZ, SIG_IGN);
+      rlimit lim{64 * 1024, RLIM_INFINITY};
+      ::setrlimit(RLIMIT_FSIZE, &lim);
+      int llenos = 0;
+      InterlocutorAccion io([&](int numero, const std::string&) {
+        if (numero != ErrDiscoLleno) return Respuesta::Abortar;
+        ++llenos;
+        rlimit sin{RLIM_INFINITY, RLIM_INFINITY};
+        ::setrlimit(RLIMIT_FSIZE, &sin);
+        return Respuesta::Reintentar;
+      });
+      bool r = Contable(cfg_, CnnPar_, io, ruta);
+      ::_exit(r && llenos >= 1 && llenos == static_cast<int>(io.avisos.size()) ? 0 : 1);
+    }
+    int estado = 0;
+    ::waitpid(hijo, &estado, 0);
+    ASSERT_TRUE(WIFEXITED(estado) && WEXITSTATUS(estado) == 0) << "the run after Retry did not end well";
+  }
   EXPECT_TRUE(Lee(ruta) == referencia_) << "the file after Retry is the whole file";
   EXPECT_FALSE(AbiertoAqui(ruta));
   montaje.reset();
