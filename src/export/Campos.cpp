@@ -17,18 +17,19 @@ bool EsAscii(std::string_view s) {
   return true;
 }
 
-// Characters of `s` and its first `n` characters, in one pass for ASCII.
+// The first `n` characters of `s` and their count. Only the bytes that can
+// hold them are read: a long text with accents past the cut costs no more
+// than an ASCII one.
 struct Corte {
   std::string_view texto;  // the first n characters
   std::size_t largo;       // their count
 };
 Corte Corta(std::string_view s, std::size_t n) {
-  if (EsAscii(s)) {
-    std::size_t k = std::min(s.size(), n);
-    return {s.substr(0, k), k};
-  }
+  std::string_view cabeza = s.substr(0, std::min(s.size(), n));
+  if (EsAscii(cabeza)) return {cabeza, cabeza.size()};
   std::string_view izq = Izquierda(s, n);
-  return {izq, Largo(izq)};
+  // Cut short of the end: it holds n characters; otherwise it is all of s.
+  return {izq, izq.size() < s.size() ? n : Largo(izq)};
 }
 
 }  // namespace

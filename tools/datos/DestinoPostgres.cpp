@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <memory>
 #include <stdexcept>
 
@@ -32,6 +33,7 @@ class DestinoServidor final : public Destino {
                    ";\nCOPY " + t.nombre + " FROM STDIN WITH (FORMAT csv);\n");
     f.enCopia = true;
     actual_ = &f;
+    if (std::find(creadas_.begin(), creadas_.end(), &t) == creadas_.end()) creadas_.push_back(&t);
     columnas_ = t.columnas.size();
   }
 
@@ -55,6 +57,9 @@ class DestinoServidor final : public Destino {
 
   void Termina() override {
     bool bien = true;
+    // Keys once the rows are in, as in the data files.
+    for (const datos::Tabla* t : creadas_)
+      if (std::string sql = CreaIndice(*t); !sql.empty()) Sql(t->base, sql);
     for (auto& f : flujos_) {
       FinCopia(f);
       std::string fin;
@@ -81,6 +86,7 @@ class DestinoServidor final : public Destino {
   Flujo* actual_ = nullptr;
   std::size_t columnas_ = 0;
   std::string linea_;
+  std::vector<const datos::Tabla*> creadas_;
 
   static std::size_t Indice(BaseDatos b) { return static_cast<std::size_t>(b); }
 

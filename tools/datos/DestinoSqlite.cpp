@@ -1,5 +1,6 @@
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <stdexcept>
 
@@ -49,6 +50,7 @@ class DestinoArchivos final : public Destino {
     sqlite3_finalize(insercion_);
     insercion_ = nullptr;
     actual_ = bases_[Indice(t.base)];
+    if (std::find(creadas_.begin(), creadas_.end(), &t) == creadas_.end()) creadas_.push_back(&t);
     Exec(actual_, "DROP TABLE IF EXISTS " + std::string(t.nombre) + "; " + CreaTabla(t, Dialecto::SQLite));
     std::string sql = InsertaFila(t);
     if (sqlite3_prepare_v2(actual_, sql.c_str(), -1, &insercion_, nullptr) != SQLITE_OK) Falla(actual_, t.nombre);
@@ -67,6 +69,9 @@ class DestinoArchivos final : public Destino {
   void Termina() override {
     sqlite3_finalize(insercion_);
     insercion_ = nullptr;
+    // Keys once the rows are in: one sort per index instead of one insert each.
+    for (const datos::Tabla* t : creadas_)
+      if (std::string sql = CreaIndice(*t); !sql.empty()) Exec(bases_[Indice(t->base)], sql);
     for (sqlite3*& db : bases_) {
       Exec(db, "COMMIT");
       if (sqlite3_close(db) != SQLITE_OK) Falla(db, "close");
@@ -79,6 +84,7 @@ class DestinoArchivos final : public Destino {
   sqlite3* actual_ = nullptr;
   sqlite3_stmt* insercion_ = nullptr;
   std::size_t columnas_ = 0;
+  std::vector<const datos::Tabla*> creadas_;
 
   static std::size_t Indice(BaseDatos b) { return static_cast<std::size_t>(b); }
 

@@ -23,6 +23,7 @@ struct Tabla {
   const char* nombre;
   BaseDatos base;
   std::vector<Columna> columnas;
+  std::vector<const char*> clave = {};  // the natural key; none for MOVIMIENTO
 };
 
 enum class Dialecto { SQLite, PostgreSQL };
@@ -34,6 +35,10 @@ const Tabla& TablaDe(std::string_view nombre);
 // "CREATE TABLE ..." for the dialect. Texts are VARCHAR so trailing blanks
 // are the data's own; currency has four decimals.
 std::string CreaTabla(const Tabla& t, Dialecto d);
+// "CREATE INDEX IF NOT EXISTS t_CLAVE ON t (k1,...)" for a table with a key,
+// else empty. Not unique: test fixtures may repeat a key. Run after the rows
+// are loaded.
+std::string CreaIndice(const Tabla& t);
 // "INSERT INTO t (c1,...) VALUES (?,...)"
 std::string InsertaFila(const Tabla& t);
 

@@ -3,8 +3,10 @@
 #include <sqlite3.h>
 
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 
 #include "../Errores.h"
 #include "TraduceJet.h"
@@ -43,11 +45,36 @@ std::string_view TextoColumna(sqlite3_stmt* st, int i) {
            : std::string_view{};
 }
 
+// The currency a stored number gives, without going through its text where
+// that text is known: a whole number that currency holds, or a REAL that is
+// the nearest double to a decimal of at most four places and fifteen digits
+// (SQLite writes such a REAL as that very decimal). Anything else is read
+// from SQLite's own text, as before.
+std::optional<Moneda> MonedaDirecta(sqlite3_stmt* st, int i, int almacen) {
+  constexpr std::int64_t MaxEntero = INT64_MAX / 10000;
+  if (almacen == SQLITE_INTEGER) {
+    std::int64_t n = sqlite3_column_int64(st, i);
+    if (n >= -MaxEntero && n <= MaxEntero) return Moneda::Entera(n);
+  } else if (almacen == SQLITE_FLOAT) {
+    double d = sqlite3_column_double(st, i);
+    if (std::isfinite(d) && std::fabs(d) < 1e11) {
+      long long n = std::llround(d * 10000.0);
+      if (static_cast<double>(n) / 10000.0 == d) return Moneda{n};
+    }
+  }
+  return std::nullopt;
+}
+
+Valor MonedaColumna(sqlite3_stmt* st, int i, int almacen) {
+  if (auto m = MonedaDirecta(st, i, almacen)) return Valor(*m);
+  return MonedaDeTexto(TextoColumna(st, i));
+}
+
 Valor PorAlmacenamiento(sqlite3_stmt* st, int i) {
-  switch (sqlite3_column_type(st, i)) {
+  switch (int almacen = sqlite3_column_type(st, i)) {
     case SQLITE_NULL: return Valor(Nulo{});
     case SQLITE_INTEGER: return Valor(static_cast<std::int64_t>(sqlite3_column_int64(st, i)));
-    case SQLITE_FLOAT: return MonedaDeTexto(TextoColumna(st, i));
+    case SQLITE_FLOAT: return MonedaColumna(st, i, almacen);
     default: return Valor(std::string(TextoColumna(st, i)));
   }
 }
@@ -57,7 +84,7 @@ Valor ValorColumna(sqlite3_stmt* st, int i, Clase clase) {
   if (almacen == SQLITE_NULL) return Valor(Nulo{});
   switch (clase) {
     case Clase::Texto: return Valor(std::string(TextoColumna(st, i)));
-    case Clase::Moneda: return MonedaDeTexto(TextoColumna(st, i));
+    case Clase::Moneda: return MonedaColumna(st, i, almacen);
     case Clase::Fecha:
       if (almacen == SQLITE_TEXT) return FechaDeTexto(TextoColumna(st, i));
       break;
@@ -99,10 +126,12 @@ class CursorSqlite final : public CursorProveedor {
   const Valor& ValorEn(int indice) override {
     auto i = static_cast<std::size_t>(indice);
     if (!leidos_[i]) {
-      // Text goes into the string the column already holds: no allocation per row.
+      // Text goes into the string the column already holds: no allocation per
+      // row. A text column's Null comes back as a null pointer.
       std::string* texto = std::get_if<std::string>(&fila_[i].dato());
-      if (texto && clases_[i] == Clase::Texto && sqlite3_column_type(st_, indice) != SQLITE_NULL)
-        texto->assign(TextoColumna(st_, indice));
+      const unsigned char* p = clases_[i] == Clase::Texto ? sqlite3_column_text(st_, indice) : nullptr;
+      if (p && texto)
+        texto->assign(reinterpret_cast<const char*>(p), static_cast<std::size_t>(sqlite3_column_bytes(st_, indice)));
       else
         fila_[i] = ValorColumna(st_, indice, clases_[i]);
       leidos_[i] = 1;
