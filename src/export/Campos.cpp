@@ -11,11 +11,7 @@ namespace {
 
 constexpr std::size_t kMaxRelleno = 30;
 
-bool EsAscii(std::string_view s) {
-  for (char c : s)
-    if (static_cast<unsigned char>(c) >= 0x80) return false;
-  return true;
-}
+bool EsAscii(std::string_view s) { return PrefijoAscii(s) == s.size(); }
 
 // The first `n` characters of `s` and their count. Only the bytes that can
 // hold them are read: a long text with accents past the cut costs no more
@@ -26,10 +22,12 @@ struct Corte {
 };
 Corte Corta(std::string_view s, std::size_t n) {
   std::string_view cabeza = s.substr(0, std::min(s.size(), n));
-  if (EsAscii(cabeza)) return {cabeza, cabeza.size()};
-  std::string_view izq = Izquierda(s, n);
+  const std::size_t ascii = PrefijoAscii(cabeza);  // bytes that are whole characters
+  if (ascii == cabeza.size()) return {cabeza, ascii};
+  std::string_view resto = s.substr(ascii);
+  std::string_view izq = Izquierda(resto, n - ascii);
   // Cut short of the end: it holds n characters; otherwise it is all of s.
-  return {izq, izq.size() < s.size() ? n : Largo(izq)};
+  return {s.substr(0, ascii + izq.size()), izq.size() < resto.size() ? n : ascii + Largo(izq)};
 }
 
 }  // namespace

@@ -31,8 +31,7 @@ void ArchivoSalida::EscribeLinea(std::string_view utf8) {
   const std::size_t antes = pendiente_.size();
   try {
     // Most lines are plain ASCII: the same bytes in both encodings.
-    std::size_t ascii = 0;
-    while (ascii < utf8.size() && static_cast<unsigned char>(utf8[ascii]) < 0x80) ++ascii;
+    const std::size_t ascii = PrefijoAscii(utf8);
     pendiente_.append(utf8.data(), ascii);
     if (ascii < utf8.size()) AgregaCp1252(utf8.substr(ascii), pendiente_);
     pendiente_ += "\r\n";

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 
 namespace velorina {
 
@@ -101,6 +102,19 @@ std::string UCase(std::string_view s) {
   return r;
 }
 
+std::size_t PrefijoAscii(std::string_view s) noexcept {
+  constexpr std::uint64_t kAltos8 = 0x8080808080808080ULL;
+  const char* p = s.data();
+  std::size_t i = 0;
+  for (; i + 8 <= s.size(); i += 8) {
+    std::uint64_t w;
+    std::memcpy(&w, p + i, 8);
+    if (w & kAltos8) break;
+  }
+  while (i < s.size() && static_cast<unsigned char>(p[i]) < 0x80) ++i;
+  return i;
+}
+
 std::size_t Largo(std::string_view s) {
   std::size_t n = 0;
   for (std::size_t i = 0; i < s.size(); ++n) {
@@ -129,10 +143,9 @@ void AgregaCp1252(std::string_view utf8, std::string& d) {
     auto b = static_cast<unsigned char>(utf8[i]);
     if (b < 0x80) {
       // A run of ASCII is the same bytes in both: copied at once.
-      std::size_t fin = i + 1;
-      while (fin < utf8.size() && static_cast<unsigned char>(utf8[fin]) < 0x80) ++fin;
-      d.append(utf8.data() + i, fin - i);
-      i = fin;
+      std::size_t n = PrefijoAscii(utf8.substr(i));
+      d.append(utf8.data() + i, n);
+      i += n;
       continue;
     }
     char32_t cp;

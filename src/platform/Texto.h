@@ -15,6 +15,9 @@ std::string UCase(std::string_view s);
 // True when empty or only spaces.
 bool EsBlanco(std::string_view s);
 
+// Length of the leading run of ASCII bytes (all of `s` when it is ASCII),
+// read a word at a time: the common case of every width and encoding step.
+std::size_t PrefijoAscii(std::string_view s) noexcept;
 // Number of characters of a UTF-8 text. A byte that does not start a valid
 // sequence counts as one character.
 std::size_t Largo(std::string_view s);
