@@ -1,6 +1,7 @@
 #include "Registros.h"
 
 #include <algorithm>
+#include <new>
 
 #include "../platform/Errores.h"
 #include "../platform/Texto.h"
@@ -120,10 +121,33 @@ void ArmaCredito(const EntradaCredito& e, Moneda& redondeado, std::string& l, G&
   l.append("0000000P");
 }
 
+// Builds with `arma` straight through first: a record without errors needs no
+// prompt, so the step-by-step form runs only when that attempt fails. The
+// attempt touches nothing but `d`, which is put back before the guarded run;
+// errors the prompt does not handle propagate as they would from it.
+template <class Directo, class Guardado>
+void ArmaRapido(std::string& d, Directo&& directo, Guardado&& guardado) {
+  const std::size_t antes = d.size();
+  try {
+    directo();
+    return;
+  } catch (const ErrorEjecucion&) {
+  } catch (const std::bad_alloc&) {
+  }
+  d.resize(antes);
+  guardado();
+}
+
 }  // namespace
 
 void ArmaRegistroContable(const EntradaContable& e, std::string& registro, Guardia& g) {
-  ArmaContable(e, registro, g);
+  ArmaRapido(
+      registro,
+      [&] {
+        SinGuardia sg;
+        ArmaContable(e, registro, sg);
+      },
+      [&] { ArmaContable(e, registro, g); });
 }
 
 std::string RegistroContable(const EntradaContable& e) {
@@ -135,7 +159,18 @@ std::string RegistroContable(const EntradaContable& e) {
 }
 
 void ArmaLineaCredito(const EntradaCredito& e, Moneda& redondeado, std::string& linea, Guardia& g) {
-  ArmaCredito(e, redondeado, linea, g);
+  // The kept amount changes only as the guarded run would change it.
+  const Moneda previo = redondeado;
+  ArmaRapido(
+      linea,
+      [&] {
+        SinGuardia sg;
+        ArmaCredito(e, redondeado, linea, sg);
+      },
+      [&] {
+        redondeado = previo;
+        ArmaCredito(e, redondeado, linea, g);
+      });
 }
 
 std::string LineaCredito(const EntradaCredito& e, Moneda& redondeado) {
