@@ -45,9 +45,11 @@ void AgregaRellenaIzq(std::string_view texto, int ancho, std::string_view rellen
     d.append(texto);
     return;
   }
-  std::string_view r = Trim(relleno);
+  // The builders pass one ASCII character: it is its own trimmed first character.
+  const bool simple = relleno.size() == 1 && relleno[0] != ' ' && static_cast<unsigned char>(relleno[0]) < 0x80;
+  std::string_view r = simple ? relleno : Trim(relleno);
   if (ancho < 0 || r.empty()) throw ErrorClasico(ErrLlamadaInvalida);
-  std::string_view fill = Izquierda(r, 1);
+  std::string_view fill = simple ? r : Izquierda(r, 1);
   auto n = static_cast<std::size_t>(ancho);
   Corte c = Corta(texto, n);
   std::size_t faltan = std::min(n - c.largo, kMaxRelleno);

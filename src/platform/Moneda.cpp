@@ -13,22 +13,24 @@ void AgregaTextoPlano(Moneda m, std::string& d) {
   // |INT64_MIN| does not fit: work with the unsigned magnitude.
   std::uint64_t mag = v < 0 ? static_cast<std::uint64_t>(-(v + 1)) + 1 : static_cast<std::uint64_t>(v);
   std::uint64_t entero = mag / 10000, frac = mag % 10000;
-  if (v < 0) d.push_back('-');
-  char buf[24];
-  int n = 0;
-  do {
-    buf[n++] = static_cast<char>('0' + entero % 10);
-    entero /= 10;
-  } while (entero);
-  while (n) d.push_back(buf[--n]);
+  // Written backwards into a local buffer, appended at once.
+  char buf[32];
+  char* fin = buf + sizeof buf;
+  char* p = fin;
   if (frac) {
     char f[4] = {static_cast<char>('0' + frac / 1000), static_cast<char>('0' + frac / 100 % 10),
                  static_cast<char>('0' + frac / 10 % 10), static_cast<char>('0' + frac % 10)};
     int len = 4;
     while (f[len - 1] == '0') --len;
-    d.push_back('.');
-    d.append(f, len);
+    while (len) *--p = f[--len];
+    *--p = '.';
   }
+  do {
+    *--p = static_cast<char>('0' + entero % 10);
+    entero /= 10;
+  } while (entero);
+  if (v < 0) *--p = '-';
+  d.append(p, static_cast<std::size_t>(fin - p));
 }
 
 std::string TextoPlano(Moneda m) {

@@ -115,19 +115,34 @@ std::size_t PrefijoAscii(std::string_view s) noexcept {
   return i;
 }
 
+// A run of ASCII is one character a byte: both count it a word at a time.
 std::size_t Largo(std::string_view s) {
   std::size_t n = 0;
-  for (std::size_t i = 0; i < s.size(); ++n) {
-    if (static_cast<unsigned char>(s[i]) < 0x80) ++i;
-    else i += LargoSecuencia(s, i, nullptr);
+  for (std::size_t i = 0; i < s.size();) {
+    if (static_cast<unsigned char>(s[i]) < 0x80) {
+      const std::size_t run = PrefijoAscii(s.substr(i));
+      i += run;
+      n += run;
+    } else {
+      i += LargoSecuencia(s, i, nullptr);
+      ++n;
+    }
   }
   return n;
 }
 
 std::string_view Izquierda(std::string_view s, std::size_t n) {
   std::size_t i = 0;
-  for (std::size_t k = 0; k < n && i < s.size(); ++k)
-    i += static_cast<unsigned char>(s[i]) < 0x80 ? 1 : LargoSecuencia(s, i, nullptr);
+  for (std::size_t k = 0; k < n && i < s.size();) {
+    if (static_cast<unsigned char>(s[i]) < 0x80) {
+      const std::size_t run = PrefijoAscii(s.substr(i, n - k));
+      i += run;
+      k += run;
+    } else {
+      i += LargoSecuencia(s, i, nullptr);
+      ++k;
+    }
+  }
   return s.substr(0, i);
 }
 
