@@ -1,7 +1,10 @@
 // The accounting movements file: the movement lines of the chosen voucher
 // kind, vouchers of receipts and notes optionally limited to a zone, then for
 // "Egresos" and "Todos" the payment lines.
+#include <algorithm>
 #include <array>
+#include <iterator>
+#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -183,32 +186,61 @@ class Corrida {
     zona_.Decide(g_, cliente, escribe_);
   }
 
-  // One record: NIT, agency name, the record builder, the line.
+  // One record: NIT, agency name, the record builder, the line. The row's
+  // values are read in one attempt first; only when that fails do the reading
+  // steps run one by one under the prompt. The attempt changes nothing those
+  // steps would not set again the same way.
   void EscribeFila(Recordset& rs, const Columnas& c) {
-    g_.Paso([&] {
-      const Valor& v = rs.Campo(c.nit);
-      aux_.clear();
-      if (!v.EsNulo()) AgregaTexto(v, aux_);
-      if (EsBlanco(aux_)) aux_ = "0";
-      nit_.swap(aux_);
-    });
+    const Valor* v[9];
+    const bool leida = LeeFila(rs, c, v);
+    if (!leida) g_.Paso([&] { LeeNit(rs, c); });
     nombre_.clear();
-    if (g_.Prueba([&] {
-          agencia_.assign(motor::VistaTexto(rs.Campo(c.age), aux_));
-          const std::string_view a = Trim(agencia_), n = Trim(nit_);
-          return !a.empty() && a != "N" && !n.empty() && n != "0";
-        }))
-      agencias_.Nombre(g_, agencia_, nit_, nombre_);
-
-    const Valor* v[9] = {&kNulo, &kNulo, &kNulo, &kNulo, &kNulo, &kNulo, &kNulo, &kNulo, &kNulo};
-    g_.Paso([&] {
-      const int cols[9] = {c.cia, c.fec, c.tip, c.cue, c.doc, c.det, c.deb, c.cre, c.age};
-      for (int i = 0; i < 9; ++i) v[i] = &rs.Campo(cols[i]);
+    const bool buscar = leida ? ConAgencia() : g_.Prueba([&] {
+      agencia_.assign(motor::VistaTexto(rs.Campo(c.age), aux_));
+      return ConAgencia();
     });
+    if (buscar) agencias_.Nombre(g_, agencia_, nit_, nombre_);
+    if (!leida) {
+      std::fill(std::begin(v), std::end(v), &kNulo);
+      g_.Paso([&] { LeeValores(rs, c, v); });
+    }
     registro_.clear();
     ArmaRegistroContable(EntradaContable{*v[0], *v[1], *v[2], *v[3], *v[4], *v[5], *v[6], *v[7], *v[8], nit_, nombre_},
                          registro_, g_);
     if (g_.Paso([&] { archivo_->EscribeLinea(registro_); })) ++ctx_.lineas;
+  }
+
+  // The NIT text of the row, "0" when blank.
+  void LeeNit(Recordset& rs, const Columnas& c) {
+    const Valor& v = rs.Campo(c.nit);
+    aux_.clear();
+    if (!v.EsNulo()) AgregaTexto(v, aux_);
+    if (EsBlanco(aux_)) aux_ = "0";
+    nit_.swap(aux_);
+  }
+
+  void LeeValores(Recordset& rs, const Columnas& c, const Valor* (&v)[9]) {
+    const int cols[9] = {c.cia, c.fec, c.tip, c.cue, c.doc, c.det, c.deb, c.cre, c.age};
+    for (int i = 0; i < 9; ++i) v[i] = &rs.Campo(cols[i]);
+  }
+
+  bool ConAgencia() const {
+    const std::string_view a = Trim(agencia_), n = Trim(nit_);
+    return !a.empty() && a != "N" && !n.empty() && n != "0";
+  }
+
+  // NIT, agency code and the record's values straight through; false when
+  // any of them raised an error the prompt would handle.
+  bool LeeFila(Recordset& rs, const Columnas& c, const Valor* (&v)[9]) {
+    try {
+      LeeNit(rs, c);
+      LeeValores(rs, c, v);
+      agencia_.assign(motor::VistaTexto(*v[8], aux_));
+      return true;
+    } catch (const ErrorEjecucion&) {
+    } catch (const std::bad_alloc&) {
+    }
+    return false;
   }
 
   ContextoExportacion& ctx_;

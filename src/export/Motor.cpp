@@ -180,10 +180,12 @@ TablaMemoria::Hallazgo TablaMemoria::Busca(std::initializer_list<std::string_vie
   holgada_.clear();
   exacta_.clear();
   for (std::string_view parte : clave) {
-    Holgada(parte, holgada_);
     Exacta(parte, exacta_);
+    if (!exacta_modo_) Holgada(parte, holgada_);
   }
-  const std::uint32_t ranura = ranuras_.empty() ? 0 : *Ranura(holgada_);
+  // With exact keys the loose key is the exact one.
+  const std::string& holgada = exacta_modo_ ? exacta_ : holgada_;
+  const std::uint32_t ranura = ranuras_.empty() ? 0 : *Ranura(holgada);
   if (ranura == 0) return Hallazgo::Ninguna;
   const Entrada& e = entradas_[ranura - 1];
   if (e.varias) return Hallazgo::Consulta;
