@@ -13,21 +13,27 @@ constexpr std::size_t kMaxRelleno = 30;
 
 bool EsAscii(std::string_view s) { return PrefijoAscii(s) == s.size(); }
 
-// The first `n` characters of `s` and their count. Only the bytes that can
-// hold them are read: a long text with accents past the cut costs no more
-// than an ASCII one.
+// The first `n` characters of `s` and their count, in one pass. Only the
+// bytes that can hold them are read, runs of ASCII a word at a time: a long
+// text with accents past the cut costs no more than an ASCII one.
 struct Corte {
   std::string_view texto;  // the first n characters
   std::size_t largo;       // their count
 };
 Corte Corta(std::string_view s, std::size_t n) {
-  std::string_view cabeza = s.substr(0, std::min(s.size(), n));
-  const std::size_t ascii = PrefijoAscii(cabeza);  // bytes that are whole characters
-  if (ascii == cabeza.size()) return {cabeza, ascii};
-  std::string_view resto = s.substr(ascii);
-  std::string_view izq = Izquierda(resto, n - ascii);
-  // Cut short of the end: it holds n characters; otherwise it is all of s.
-  return {s.substr(0, ascii + izq.size()), izq.size() < resto.size() ? n : ascii + Largo(izq)};
+  std::size_t i = 0, k = 0;
+  while (k < n && i < s.size()) {
+    if (static_cast<unsigned char>(s[i]) < 0x80) {
+      const std::size_t run = PrefijoAscii(s.substr(i, n - k));
+      i += run;
+      k += run;
+    } else {
+      char32_t cp;
+      i += LeeCodigoUtf8(s, i, cp);  // a stray byte counts as one character
+      ++k;
+    }
+  }
+  return {s.substr(0, i), k};
 }
 
 }  // namespace

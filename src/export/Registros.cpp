@@ -64,7 +64,16 @@ template <class G>
 void ArmaContable(const EntradaContable& e, std::string& r, G& g) {
   std::string tmp;  // text of a non-text value
   Campo(g, r, [&] { AgregaTexto(e.MOV_CIA, r); });
-  Campo(g, r, [&] { AgregaAAAAMMDD(e.MOV_FEC, r); });
+  // The date goes in twice: once written, its text is copied the second time.
+  std::size_t fecha = 0, largoFecha = 0;
+  bool hayFecha = false;
+  Campo(g, r, [&] {
+    const std::size_t desde = r.size();
+    AgregaAAAAMMDD(e.MOV_FEC, r);
+    fecha = desde;
+    largoFecha = r.size() - desde;
+    hayFecha = true;
+  });
   Campo(g, r, [&] {
     std::string_view tip = Vista(e.MOV_TIP, tmp);
     if (Largo(tip) < 3) AgregaRellenaIzq(tip, 2, "0", r);
@@ -72,7 +81,10 @@ void ArmaContable(const EntradaContable& e, std::string& r, G& g) {
   });
   Campo(g, r, [&] { AgregaAjustaDer(Vista(e.MOV_CUE, tmp), 12, r); });
   Campo(g, r, [&] { AgregaRellenaIzq(Vista(e.MOV_DOC, tmp), 8, "0", r); });
-  Campo(g, r, [&] { AgregaAAAAMMDD(e.MOV_FEC, r); });
+  Campo(g, r, [&] {
+    if (hayFecha) r.append(r, fecha, largoFecha);
+    else AgregaAAAAMMDD(e.MOV_FEC, r);
+  });
   Campo(g, r, [&] { AgregaAjustaDer(Vista(e.MOV_DET, tmp), 40, r); });
   Campo(g, r, [&] { AgregaRellenaIzq(EsBlanco(e.nit) ? std::string_view("0") : e.nit, 11, "0", r); });
 
