@@ -18,17 +18,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string Lee(const std::string& ruta) {
-  std::ifstream f(ruta, std::ios::binary);
-  std::stringstream s;
-  s << f.rdbuf();
-  return s.str();
-}
-
-void Escribe(const std::string& ruta, const std::string& bytes) {
-  std::ofstream f(ruta, std::ios::binary);
-  f << bytes;
-}
+using prueba::Escribe;
+using prueba::Lee;
 
 std::string Comillas(const std::string& s) {
   std::string r = "'";

@@ -59,17 +59,8 @@ std::string ArchivoEsperado(const std::vector<std::string>& lineas) {
   return r;
 }
 
-std::string Lee(const std::string& ruta) {
-  std::ifstream f(ruta, std::ios::binary);
-  std::stringstream s;
-  s << f.rdbuf();
-  return s.str();
-}
-
-void Escribe(const std::string& ruta, const std::string& bytes) {
-  std::ofstream f(ruta, std::ios::binary);
-  f << bytes;
-}
+using prueba::Escribe;
+using prueba::Lee;
 
 // ---- the fixture: parameters, movement lines of every kind, receipts,
 // notes, payments and invoices of March 2026

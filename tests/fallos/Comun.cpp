@@ -40,18 +40,6 @@ prueba::Fixtura Movimientos(int lineas) {
   return f;
 }
 
-std::string Lee(const std::string& ruta) {
-  std::ifstream in(ruta, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-void Escribe(const std::string& ruta, const std::string& bytes) {
-  std::ofstream out(ruta, std::ios::binary | std::ios::trunc);
-  out << bytes;
-  if (!out.flush()) throw std::runtime_error("no se pudo escribir " + ruta);
-}
 
 bool Existe(const std::string& ruta) {
   struct stat st {};

@@ -28,8 +28,8 @@ std::size_t Col(const std::string& tabla, const std::string& columna);
 // "N" (no look-up); and one payment voucher with its EGRESOS row.
 prueba::Fixtura Movimientos(int lineas);
 
-std::string Lee(const std::string& ruta);  // the bytes; "" when missing
-void Escribe(const std::string& ruta, const std::string& bytes);
+using prueba::Escribe;
+using prueba::Lee;
 bool Existe(const std::string& ruta);
 std::vector<std::string> Lineas(const std::string& bytes);  // split at CR LF
 

@@ -4,6 +4,8 @@
 
 #include <atomic>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <stdexcept>
 
 #include "Destino.h"
@@ -95,5 +97,18 @@ MdMovi CargaPostgres(const Escritor& escribe, const std::string& nombre) {
 std::optional<datos::ServidorPg> ServidorPg() { return datos::ServidorPgDelEntorno(); }
 
 bool ServidorPgObligatorio() { return datos::ServidorPgObligatorio(); }
+
+std::string Lee(const std::string& ruta) {
+  std::ifstream in(ruta, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+void Escribe(const std::string& ruta, const std::string& bytes) {
+  std::ofstream out(ruta, std::ios::binary | std::ios::trunc);
+  out << bytes;
+  if (!out.flush()) throw std::runtime_error("no se pudo escribir " + ruta);
+}
 
 }  // namespace velorina::prueba

@@ -74,6 +74,10 @@ std::optional<datos::ServidorPg> ServidorPg();
 // True when the test script started the server (its absence is then a failure).
 bool ServidorPgObligatorio();
 
+// Whole files as bytes, for comparing exports and writing settings files.
+std::string Lee(const std::string& ruta);  // "" when missing
+void Escribe(const std::string& ruta, const std::string& bytes);
+
 }  // namespace velorina::prueba
 
 // Skips the test when no test server runs, except under the test script,
