@@ -163,6 +163,15 @@ void AgregaCp1252(std::string_view utf8, std::string& d) {
       i += n;
       continue;
     }
+    // A two-byte letter of Latin-1 (U+00A0 to U+00FF) is its own byte.
+    if ((b == 0xC2 || b == 0xC3) && i + 1 < utf8.size()) {
+      const auto c = static_cast<unsigned char>(utf8[i + 1]);
+      if ((c & 0xC0) == 0x80 && (b == 0xC3 || c >= 0xA0)) {
+        d.push_back(static_cast<char>(((b & 0x1F) << 6) | (c & 0x3F)));
+        i += 2;
+        continue;
+      }
+    }
     char32_t cp;
     i += LargoSecuencia(utf8, i, &cp);
     d.push_back(ACaracter1252(cp));

@@ -61,8 +61,9 @@ int CursorProveedor::Indice(std::string_view nombre) {
 }
 
 const Valor& CursorProveedor::Campo(int indice) {
-  ExigeIndice(indice);
-  ExigeFila();
+  // Every value read passes here: the checks call out only when they fail.
+  if (indice < 0 || static_cast<std::size_t>(indice) >= nombres_.size()) ExigeIndice(indice);
+  if (!actual_) ExigeFila();
   return ValorEn(indice);
 }
 
