@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "Fixtura.h"
 #include "platform/Archivo.h"
 #include "platform/Aviso.h"
 #include "platform/Errores.h"
@@ -63,17 +64,8 @@ bool EstaAbierto(int fd) { return fd >= 0 && ::fcntl(fd, F_GETFD) != -1; }
 
 class GuardiaTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char plantilla[] = "/tmp/guardiaXXXXXX";
-    ASSERT_NE(::mkdtemp(plantilla), nullptr);
-    dir_ = plantilla;
-    ruta_ = dir_ + "/salida.txt";
-  }
-  void TearDown() override {
-    ::unlink(ruta_.c_str());
-    ::rmdir(dir_.c_str());
-  }
-  std::string dir_, ruta_;
+  prueba::DirTemporal tmp_{"guardia"};
+  std::string dir_ = tmp_.ruta(), ruta_ = dir_ + "/salida.txt";
 };
 
 TEST_F(GuardiaTest, CadaRespuesta) {

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "Fixtura.h"
 #include "platform/Errores.h"
 #include "platform/Fecha.h"
 #include "platform/Moneda.h"
@@ -18,16 +19,7 @@ namespace {
 constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
 constexpr std::int64_t kMin = std::numeric_limits<std::int64_t>::min();
 
-// The error number a call raises, 0 when it raises none.
-template <class F>
-int NumeroDe(F&& f) {
-  try {
-    f();
-  } catch (const ErrorEjecucion& e) {
-    return e.numero();
-  }
-  return 0;
-}
+using prueba::NumeroDe;
 
 TEST(Moneda, TextoPlano) {
   const std::pair<std::int64_t, const char*> casos[] = {

@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "Fixtura.h"
 #include "export/Escritor.h"
 #include "platform/Errores.h"
 
@@ -19,31 +20,12 @@ namespace {
 
 class Salida : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char plantilla[] = "/tmp/escritorXXXXXX";
-    ASSERT_NE(::mkdtemp(plantilla), nullptr);
-    dir_ = plantilla;
-    ruta_ = dir_ + "/salida.txt";
-  }
-  void TearDown() override { std::system(("rm -rf '" + dir_ + "'").c_str()); }
-  std::string Bytes() const {
-    std::ifstream f(ruta_, std::ios::binary);
-    std::stringstream s;
-    s << f.rdbuf();
-    return s.str();
-  }
-  std::string dir_, ruta_;
+  std::string Bytes() const { return prueba::Lee(ruta_); }
+  prueba::DirTemporal tmp_{"escritor"};
+  std::string dir_ = tmp_.ruta(), ruta_ = dir_ + "/salida.txt";
 };
 
-template <class F>
-int NumeroDe(F&& f) {
-  try {
-    f();
-  } catch (const ErrorEjecucion& e) {
-    return e.numero();
-  }
-  return 0;
-}
+using prueba::NumeroDe;
 
 TEST_F(Salida, Windows1252YCrLf) {
   ArchivoSalida a;

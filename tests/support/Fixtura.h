@@ -12,6 +12,7 @@
 #include "Destino.h"
 #include "Esquema.h"
 #include "ServidorPg.h"
+#include "platform/Errores.h"
 #include "platform/Valor.h"
 #include "settings/MdMovi.h"
 
@@ -77,6 +78,17 @@ bool ServidorPgObligatorio();
 // Whole files as bytes, for comparing exports and writing settings files.
 std::string Lee(const std::string& ruta);  // "" when missing
 void Escribe(const std::string& ruta, const std::string& bytes);
+
+// The run-time error number a call raises, 0 when it raises none.
+template <class F>
+int NumeroDe(F&& f) {
+  try {
+    f();
+  } catch (const ErrorEjecucion& e) {
+    return e.numero();
+  }
+  return 0;
+}
 
 }  // namespace velorina::prueba
 
