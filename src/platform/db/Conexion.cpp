@@ -86,6 +86,8 @@ bool Conexion::Abierta() const noexcept { return proveedor_ != nullptr; }
 
 void Conexion::Close() noexcept { proveedor_.reset(); }
 
+ReglasTexto Conexion::Reglas() { return proveedor_ ? proveedor_->Reglas() : ReglasTexto{}; }
+
 // ---- Recordset
 
 Recordset::Recordset() = default;

@@ -14,11 +14,9 @@
 #include <vector>
 
 #include "../Valor.h"
+#include "Proveedor.h"
 
 namespace velorina {
-
-class Proveedor;        // one open provider connection
-class CursorProveedor;  // one open provider statement
 
 class Conexion {
  public:
@@ -35,6 +33,8 @@ class Conexion {
   void Close() noexcept;          // harmless when not open
 
   Proveedor* proveedor() { return proveedor_.get(); }
+  // How the engine compares text; unknown when the connection is closed.
+  ReglasTexto Reglas();
 
  private:
   std::unique_ptr<Proveedor> proveedor_;

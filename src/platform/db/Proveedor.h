@@ -59,9 +59,20 @@ class CursorProveedor {
   void ExigeIndice(int indice) const;
 };
 
+// How the engine behind a connection compares text with "=" and IN, so that
+// a look-up kept in memory answers as the engine would. Unknown rules leave
+// every doubtful key to the engine itself.
+struct ReglasTexto {
+  bool conocidas = false;
+  bool sinMayusculas = false;         // ASCII letters equal in either case ('a' = 'A')
+  bool sinBlancosFinales = false;     // trailing blanks ignored ('a' = 'a ')
+};
+
 class Proveedor {
  public:
   virtual ~Proveedor() = default;
+  // The text comparison of this connection's engine.
+  virtual ReglasTexto Reglas() { return {}; }
   // Runs a read-only query; each "?" takes the next parameter.
   virtual std::unique_ptr<CursorProveedor> Ejecuta(const std::string& sql,
                                                    const std::vector<Valor>& parametros) = 0;

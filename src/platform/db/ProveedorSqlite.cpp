@@ -175,6 +175,9 @@ class ProveedorSqlite final : public Proveedor {
  public:
   explicit ProveedorSqlite(BaseSqlite base) : base_(std::move(base)) {}
 
+  // The stand-in's columns use SQLite's default BINARY collation.
+  ReglasTexto Reglas() override { return {true, false, false}; }
+
   std::unique_ptr<CursorProveedor> Ejecuta(const std::string& sql, const std::vector<Valor>& parametros) override {
     sqlite3* db = base_.get();
     std::string traducido = TraduceSqlJet(sql);
