@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <cerrno>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -45,11 +46,13 @@ std::string_view TextoColumna(sqlite3_stmt* st, int i) {
            : std::string_view{};
 }
 
-// The currency a stored number gives, without going through its text where
-// that text is known: a whole number that currency holds, or a REAL that is
-// the nearest double to a decimal of at most four places and fifteen digits
-// (SQLite writes such a REAL as that very decimal). Anything else is read
-// from SQLite's own text, as before.
+// The currency a stored number gives, without going through SQLite's text:
+// a whole number that currency holds, or a REAL. A REAL that is the nearest
+// double to a decimal of at most four places and fifteen digits is that
+// decimal at once; any other REAL that currency holds is read from the
+// shortest decimal that gives back the same double. SQLite's own text keeps
+// only fifteen digits and would cut a larger amount (55555555555555.25 read
+// as 55555555555555.2). Anything else is read from SQLite's text, as before.
 std::optional<Moneda> MonedaDirecta(sqlite3_stmt* st, int i, int almacen) {
   constexpr std::int64_t MaxEntero = INT64_MAX / 10000;
   if (almacen == SQLITE_INTEGER) {
@@ -57,9 +60,17 @@ std::optional<Moneda> MonedaDirecta(sqlite3_stmt* st, int i, int almacen) {
     if (n >= -MaxEntero && n <= MaxEntero) return Moneda::Entera(n);
   } else if (almacen == SQLITE_FLOAT) {
     double d = sqlite3_column_double(st, i);
-    if (std::isfinite(d) && std::fabs(d) < 1e11) {
+    if (!std::isfinite(d)) return std::nullopt;
+    if (std::fabs(d) < 1e11) {
       long long n = std::llround(d * 10000.0);
       if (static_cast<double>(n) / 10000.0 == d) return Moneda{n};
+    }
+    // Below the largest amount currency holds, the fixed form has at most
+    // 15 whole digits and 17 significant ones.
+    if (std::fabs(d) < 9e14) {
+      char texto[48];
+      auto [fin, error] = std::to_chars(texto, texto + sizeof texto, d, std::chars_format::fixed);
+      if (error == std::errc()) return LeeMoneda(std::string_view(texto, static_cast<std::size_t>(fin - texto)));
     }
   }
   return std::nullopt;
