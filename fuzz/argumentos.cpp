@@ -42,6 +42,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     EXIGE(!"LeeArgumentos lanzó una excepción");
   }
   if (!l.Valida() || l.argumentos.ayuda) return 0;
+  // The settings order has no dates or output; the program checks it.
+  if (l.argumentos.orden == Orden::Conexion) return 0;
   const Argumentos& a = l.argumentos;
   EXIGE(a.orden == Orden::Comprobantes || a.orden == Orden::Creditos);
   EXIGE(a.tipo >= 0 && a.tipo <= 4);

@@ -2,9 +2,11 @@
 
 #include "AvisoError.h"
 #include "Main.h"
+#include "../platform/qt/Idioma.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
+  velorina::InstalaEspanol(app);
   velorina::MdMovi cfg;
   velorina::AvisoVentana interlocutor;
   auto ventana = velorina::Main(cfg, interlocutor, QCoreApplication::applicationDirPath());

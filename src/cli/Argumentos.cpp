@@ -6,10 +6,20 @@ namespace velorina::cli {
 
 namespace {
 
-// Option names with a value; the rest are switches.
-bool LlevaValor(std::string_view nombre) {
-  return nombre == "--desde" || nombre == "--hasta" || nombre == "--tipo" || nombre == "--salida" ||
-         nombre == "--zona" || nombre == "--subzona" || nombre == "--ini";
+// Option names with a value, by order; the rest are switches.
+bool LlevaValor(Orden orden, std::string_view nombre) {
+  if (nombre == "--tipo" || nombre == "--ini") return true;
+  if (orden == Orden::Conexion)
+    return nombre == "--ubicacion" || nombre == "--servidor" || nombre == "--base" || nombre == "--usuario";
+  return nombre == "--desde" || nombre == "--hasta" || nombre == "--salida" || nombre == "--zona" ||
+         nombre == "--subzona";
+}
+
+// A password on the command line would stay in the shell's history and in
+// the process list: these names are refused with a word on where it goes.
+bool EsClave(std::string_view nombre) {
+  return nombre == "--clave" || nombre == "--contrasena" || nombre == "--contraseña" || nombre == "--password" ||
+         nombre == "--pwd";
 }
 
 bool EsAyuda(std::string_view arg) { return arg == "--help" || arg == "-h"; }
@@ -21,7 +31,30 @@ bool LeeTipo(const std::string& texto, int& tipo) {
   return true;
 }
 
+std::string AplicaConexion(Argumentos& a, std::string_view nombre, const std::string& valor) {
+  if (nombre == "--tipo") {
+    std::string t;
+    for (char c : valor) t += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    if (t != "jet" && t != "sql") return "tipo de conexión no válido: '" + valor + "' (jet o sql)";
+    a.tipoConexion = t;
+  } else if (nombre == "--ubicacion") a.ubicacion = valor;
+  else if (nombre == "--servidor") a.servidor = valor;
+  else if (nombre == "--base") a.base = valor;
+  else if (nombre == "--usuario") a.usuario = valor;
+  else if (nombre == "--ini") a.ini = valor;
+  return {};
+}
+
+// The options of the other type are refused rather than dropped.
+std::string ChecaConexion(const Argumentos& a) {
+  if (!a.tipoConexion) return {};
+  if (*a.tipoConexion == "jet" && a.servidor) return "--servidor es solo para --tipo sql (use --ubicacion)";
+  if (*a.tipoConexion == "sql" && a.ubicacion) return "--ubicacion es solo para --tipo jet (use --servidor)";
+  return {};
+}
+
 std::string Aplica(Argumentos& a, std::string_view nombre, const std::string& valor) {
+  if (a.orden == Orden::Conexion) return AplicaConexion(a, nombre, valor);
   if (nombre == "--desde") a.desde = valor;
   else if (nombre == "--hasta") a.hasta = valor;
   else if (nombre == "--salida") a.salida = valor;
@@ -45,11 +78,12 @@ Lectura LeeArgumentos(const std::vector<std::string>& args) {
     return r;
   }
   if (args.empty()) {
-    r.error = "falta la orden (comprobantes o creditos)";
+    r.error = "falta la orden (comprobantes, creditos o conexion)";
     return r;
   }
   if (args[0] == "comprobantes") a.orden = Orden::Comprobantes;
   else if (args[0] == "creditos") a.orden = Orden::Creditos;
+  else if (args[0] == "conexion") a.orden = Orden::Conexion;
   else {
     r.error = "orden desconocida: '" + args[0] + "'";
     return r;
@@ -61,7 +95,7 @@ Lectura LeeArgumentos(const std::vector<std::string>& args) {
       a.ayuda = true;
       return r;
     }
-    if (LlevaValor(args[i])) ++i;
+    if (LlevaValor(a.orden, args[i])) ++i;
   }
   for (std::size_t i = 1; i < args.size(); ++i) {
     std::string_view arg = args[i];
@@ -72,11 +106,15 @@ Lectura LeeArgumentos(const std::vector<std::string>& args) {
       valor = std::string(arg.substr(igual + 1));
       conIgual = true;
     }
-    if (nombre == "--reemplazar" && !conIgual) {
+    if (nombre == "--reemplazar" && !conIgual && a.orden != Orden::Conexion) {
       a.reemplazar = true;
       continue;
     }
-    if (!LlevaValor(nombre)) {
+    if (a.orden == Orden::Conexion && EsClave(nombre)) {
+      r.error = "la contraseña no se da en la línea de órdenes: se lee de la entrada estándar";
+      return r;
+    }
+    if (!LlevaValor(a.orden, nombre)) {
       r.error = "opción desconocida: '" + std::string(arg) + "'";
       return r;
     }
@@ -92,6 +130,10 @@ Lectura LeeArgumentos(const std::vector<std::string>& args) {
       return r;
     }
   }
+  if (a.orden == Orden::Conexion) {
+    r.error = ChecaConexion(a);
+    return r;
+  }
   if (a.desde.empty()) r.error = "falta --desde";
   else if (a.hasta.empty()) r.error = "falta --hasta";
   else if (a.salida.empty()) r.error = "falta --salida";
@@ -104,11 +146,15 @@ std::string Uso() {
          "                               [--zona COD] [--subzona COD] [--reemplazar] [--ini RUTA]\n"
          "  velorina-export creditos     --desde DD-MM-AAAA --hasta DD-MM-AAAA --salida RUTA\n"
          "                               [--zona COD] [--subzona COD] [--reemplazar] [--ini RUTA]\n"
+         "  velorina-export conexion     --tipo jet --ubicacion DIR [--base NOMBRE] [--ini RUTA]\n"
+         "  velorina-export conexion     --tipo sql --servidor NOMBRE --usuario NOMBRE [--base NOMBRE]\n"
+         "                               [--ini RUTA]\n"
          "  velorina-export --help\n"
          "\n"
          "Órdenes:\n"
          "  comprobantes   escribe el Archivo de Contabilidad (movimientos contables)\n"
          "  creditos       escribe el Archivo de Créditos (facturas a crédito)\n"
+         "  conexion       guarda la conexión en movi.ini, como \"Opciones de Conexión\"\n"
          "\n"
          "Opciones:\n"
          "  --desde FECHA    primer día, DD-MM-AAAA\n"
@@ -121,6 +167,15 @@ std::string Uso() {
          "  --reemplazar     reemplaza el archivo si ya existe\n"
          "  --ini RUTA       archivo de conexión (por defecto movi.ini junto al programa)\n"
          "  --help           muestra esta ayuda\n"
+         "\n"
+         "Opciones de conexion:\n"
+         "  --tipo jet|sql      archivos de Access en un directorio, o un servidor SQL\n"
+         "  --ubicacion DIR     directorio de datos (jet)\n"
+         "  --servidor NOMBRE   nombre del servidor (sql)\n"
+         "  --usuario NOMBRE    usuario del servidor (sql)\n"
+         "  --base NOMBRE       nombre de la base (por defecto dbcon, o dbconAA.mdb para jet)\n"
+         "  La contraseña se lee de la entrada estándar (en una terminal se pide sin eco),\n"
+         "  nunca de la línea de órdenes.\n"
          "\n"
          "Estado de salida: 0 correcto, 1 error durante la exportación, 2 uso, conexión o fechas\n"
          "incorrectas, 3 el archivo existe y no se pidió --reemplazar.\n";

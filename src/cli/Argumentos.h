@@ -8,7 +8,7 @@
 
 namespace velorina::cli {
 
-enum class Orden { Ninguna, Comprobantes, Creditos };
+enum class Orden { Ninguna, Comprobantes, Creditos, Conexion };
 
 struct Argumentos {
   Orden orden = Orden::Ninguna;
@@ -21,6 +21,14 @@ struct Argumentos {
   std::optional<std::string> subzona;  // --subzona COD ticks the sub-zone box
   bool reemplazar = false;
   std::optional<std::string> ini;      // movi.ini elsewhere than beside the program
+
+  // conexion: the options window's fields. The password is never an
+  // argument: it is read from standard input.
+  std::optional<std::string> tipoConexion;  // "jet" or "sql", any case
+  std::optional<std::string> ubicacion;     // data directory (jet)
+  std::optional<std::string> servidor;      // server name (sql)
+  std::optional<std::string> base;
+  std::optional<std::string> usuario;
 };
 
 struct Lectura {

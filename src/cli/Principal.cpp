@@ -1,18 +1,24 @@
 // velorina-export: the two exports for batch and scheduled runs, with the
 // settings, database client and engines of the desktop program.
+#include <termios.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <vector>
 
 #include "cli/Argumentos.h"
+#include "cli/Avance.h"
 #include "export/Exportadores.h"
 #include "platform/Aviso.h"
 #include "platform/Fecha.h"
 #include "platform/Texto.h"
 #include "platform/db/Conexion.h"
 #include "settings/MdMovi.h"
+#include "settings/Opciones.h"
 
 namespace {
 
@@ -30,6 +36,7 @@ class InterlocutorConsola : public Interlocutor {
  public:
   explicit InterlocutorConsola(bool reemplazar) : reemplazar_(reemplazar) {}
   Respuesta AvisoError(int numero, const std::string& descripcion) override {
+    if (avance) avance->Borra();
     std::cerr << "Error No." << numero << ": " << descripcion << "\n";
     huboError = true;
     return Respuesta::Abortar;
@@ -40,6 +47,7 @@ class InterlocutorConsola : public Interlocutor {
   }
   bool huboError = false;
   bool rechazado = false;
+  cli::Avance* avance = nullptr;  // the progress line, cleared before a message
 
  private:
   bool reemplazar_;
@@ -67,13 +75,24 @@ bool Existe(const std::string& ruta) {
   return std::filesystem::exists(ruta, ec);
 }
 
-int Ejecuta(const cli::Argumentos& a, const char* argv0) {
+// What to do without a settings file: where it was looked for and the two
+// ways to write one.
+std::string SinConexion(const std::string& ini, bool dado) {
+  const std::string mas = dado ? " --ini " + ini : "";
+  return "No se encontró el archivo de conexión " + ini +
+         "\n"
+         "Créelo con la orden conexion (la contraseña se lee de la entrada estándar):\n"
+         "  velorina-export conexion --tipo jet --ubicacion DIR" + mas + "\n" +
+         "  velorina-export conexion --tipo sql --servidor NOMBRE --usuario NOMBRE" + mas + "\n" +
+         "o con \"Opciones de Conexión\" en el programa de escritorio.";
+}
+
+int Ejecuta(const cli::Argumentos& a, const std::string& rutaApp, const std::string& ini) {
   InterlocutorConsola interlocutor(a.reemplazar);
 
   MdMovi cfg;
-  cfg.RutaApp = RutaAplicacion(DirectorioPrograma(argv0));
-  const std::string ini = a.ini ? *a.ini : RutaIni(cfg);
-  if (!ExisteArchivoNormal(ini)) return Falla("Haga click en OPCIONES para establecer la conexión ", kUso);
+  cfg.RutaApp = rutaApp;
+  if (!ExisteArchivoNormal(ini)) return Falla(SinConexion(ini, a.ini.has_value()), kUso);
   if (!LeeConexionDe(ini, cfg, interlocutor) || !cfg.CnnCargada) return kErrorEjecucion;
 
   auto FecIni = LeeFechaDDMMAAAA(a.desde);
@@ -110,13 +129,93 @@ int Ejecuta(const cli::Argumentos& a, const char* argv0) {
   }
 
   ContextoExportacion ctx{cfg, CnnPar, filtro, interlocutor};
+  // A progress line only for a person watching: never in a pipe or a log.
+  std::optional<cli::Avance> avance;
+  if (::isatty(STDERR_FILENO)) {
+    avance.emplace(std::cerr);
+    interlocutor.avance = &*avance;
+    ctx.avance = [&avance](long n) { avance->Lineas(n); };
+  }
   bool hecho = a.orden == cli::Orden::Comprobantes
                    ? GeneraContable(ctx, static_cast<std::int16_t>(a.tipo), a.salida, *FecIni, *FecFin)
                    : GeneraCreditos(ctx, a.salida, *FecIni, *FecFin);
   CnnPar.Close();
+  if (avance) avance->Borra();
   if (interlocutor.huboError) return kErrorEjecucion;
   if (!hecho) return interlocutor.rechazado ? Falla(existe, kExiste) : kErrorEjecucion;
   std::cout << a.salida << "\n" << ctx.lineas << (ctx.lineas == 1 ? " línea escrita" : " líneas escritas") << "\n";
+  return kBien;
+}
+
+// Echo off on a terminal for as long as the object lives.
+class SinEco {
+ public:
+  explicit SinEco(int fd) : fd_(fd), activo_(::tcgetattr(fd, &antes_) == 0) {
+    if (!activo_) return;
+    termios t = antes_;
+    t.c_lflag &= static_cast<tcflag_t>(~ECHO);
+    activo_ = ::tcsetattr(fd_, TCSAFLUSH, &t) == 0;
+  }
+  ~SinEco() {
+    if (activo_) ::tcsetattr(fd_, TCSAFLUSH, &antes_);
+  }
+  SinEco(const SinEco&) = delete;
+  SinEco& operator=(const SinEco&) = delete;
+
+ private:
+  int fd_;
+  termios antes_{};
+  bool activo_;
+};
+
+// The password: the first line of standard input, asked without echo on a
+// terminal. Nothing to read is an empty password.
+std::string LeeClave() {
+  std::string linea;
+  if (::isatty(STDIN_FILENO)) {
+    std::cerr << "Contraseña: " << std::flush;
+    {
+      SinEco sinEco(STDIN_FILENO);
+      std::getline(std::cin, linea);
+    }
+    std::cerr << "\n";
+  } else {
+    std::getline(std::cin, linea);
+  }
+  if (!linea.empty() && linea.back() == '\r') linea.pop_back();
+  return linea;
+}
+
+// A value the window's field could not hold: too long, or more than one line.
+std::optional<std::string> FueraDeCampo(const char* nombre, const std::string& valor, std::size_t largo) {
+  if (valor.find_first_of("\r\n") != std::string::npos) return std::string(nombre) + " no puede tener saltos de línea";
+  if (Largo(valor) > largo)
+    return std::string(nombre) + " tiene más de " + std::to_string(largo) + " caracteres";
+  return std::nullopt;
+}
+
+// `conexion`: the options window's accept, from the command line. The same
+// checks and messages, the same file.
+int GuardaConexion(const cli::Argumentos& a, const std::string& ini) {
+  std::optional<TipoConexion> tipo;
+  if (a.tipoConexion) tipo = *a.tipoConexion == "jet" ? TipoConexion::JET : TipoConexion::SQL;
+  const std::string servidor = (tipo == TipoConexion::JET ? a.ubicacion : a.servidor).value_or("");
+  const std::string usuario = a.usuario.value_or("");
+  if (auto r = ChecaOpciones(tipo, servidor, usuario)) return Falla(r->mensaje, kUso);
+  const std::string base = a.base ? *a.base : BasePorDefecto(*tipo);
+  const std::string grabado = ServidorAGrabar(*tipo, servidor);
+  const char* nombreServidor = *tipo == TipoConexion::JET ? "--ubicacion" : "--servidor";
+  for (auto e : {FueraDeCampo(nombreServidor, grabado, kLargoServidor), FueraDeCampo("--base", base, kLargoBase),
+                 FueraDeCampo("--usuario", usuario, kLargoUsuario)})
+    if (e) return Falla("velorina-export: " + *e, kUso);
+
+  const std::string clave = LeeClave();
+  if (auto e = FueraDeCampo("la contraseña", clave, kLargoClave)) return Falla("velorina-export: " + *e, kUso);
+
+  InterlocutorConsola interlocutor(false);
+  MdMovi cfg;
+  if (!GrabaConexionEn(ini, cfg, *tipo, grabado, base, usuario, clave, interlocutor)) return kErrorEjecucion;
+  std::cout << "Conexión guardada en " << ini << "\n";
   return kBien;
 }
 
@@ -134,7 +233,11 @@ int main(int argc, char** argv) {
     return kUso;
   }
   try {
-    return Ejecuta(lectura.argumentos, argc > 0 ? argv[0] : "");
+    const cli::Argumentos& a = lectura.argumentos;
+    MdMovi junto;
+    junto.RutaApp = RutaAplicacion(DirectorioPrograma(argc > 0 ? argv[0] : ""));
+    const std::string ini = a.ini ? *a.ini : RutaIni(junto);
+    return a.orden == cli::Orden::Conexion ? GuardaConexion(a, ini) : Ejecuta(a, junto.RutaApp, ini);
   } catch (const std::exception& e) {
     std::cerr << "velorina-export: " << e.what() << "\n";
     return kErrorEjecucion;

@@ -139,8 +139,10 @@ void FrmExportacion::CmdPath_Click() {
     Cmd1.InitDir = QString::fromStdString(cfg_.RutaApp);
     Cmd1.Filter = QStringLiteral("Archivos de texto (*.txt)|*.txt");
     Cmd1.DialogTitle = QStringLiteral("Guardar Archivo");
-    g.Paso([&] { Cmd1.ShowSave(this); });
-    g.Paso([&] {
+    // A cancel leaves both fields as they were.
+    bool elegido = false;
+    g.Paso([&] { elegido = Cmd1.ShowSave(this); });
+    if (elegido) g.Paso([&] {
       if (Cmd1.FileName.trimmed().isEmpty()) {
         Text1->clear();
         Text2->clear();

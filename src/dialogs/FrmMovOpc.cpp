@@ -1,7 +1,5 @@
 #include "FrmMovOpc.h"
 
-#include <glob.h>
-
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
@@ -10,10 +8,10 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "../platform/Fecha.h"
 #include "../platform/Texto.h"
 #include "../platform/qt/CajaMensaje.h"
 #include "../platform/qt/Twips.h"
+#include "../settings/Opciones.h"
 #include "Apariencia.h"
 
 namespace velorina {
@@ -28,15 +26,7 @@ QLineEdit* Caja(QWidget* padre, const char* nombre, int y, int largo) {
   return t;
 }
 
-// Anything in the file system matching the text, directories included;
-// wildcards allowed.
-bool ExisteAlgo(const QString& texto) {
-  glob_t g{};
-  const int r = ::glob(texto.toLocal8Bit().constData(), GLOB_NOSORT, nullptr, &g);
-  const bool hay = r == 0 && g.gl_pathc > 0;
-  ::globfree(&g);
-  return hay;
-}
+QString Q(const std::string& s) { return QString::fromStdString(s); }
 
 }  // namespace
 
@@ -50,10 +40,10 @@ FrmMovOpc::FrmMovOpc(MdMovi& cfg, Interlocutor& interlocutor, QWidget* padre)
   CboMot = new QComboBox(this);
   CboMot->setObjectName(QStringLiteral("CboMot"));
   CboMot->setGeometry(TwRect(1440, 120, 2415, 315));
-  TxtSer = Caja(this, "TxtSer", 450, 250);
-  TxtBas = Caja(this, "TxtBas", 780, 100);
-  TxtUsu = Caja(this, "TxtUsu", 1110, 100);
-  TxtPwd = Caja(this, "TxtPwd", 1440, 50);
+  TxtSer = Caja(this, "TxtSer", 450, kLargoServidor);
+  TxtBas = Caja(this, "TxtBas", 780, kLargoBase);
+  TxtUsu = Caja(this, "TxtUsu", 1110, kLargoUsuario);
+  TxtPwd = Caja(this, "TxtPwd", 1440, kLargoClave);
   TxtPwd->setEchoMode(QLineEdit::Password);
   Command1 = Boton(this, "Command1", QStringLiteral("&Aceptar"), TwRect(1440, 2040, 1335, 375));
   Command2 = Boton(this, "Command2", QStringLiteral("&Salir"), TwRect(4320, 2040, 1335, 375));
@@ -75,9 +65,7 @@ FrmMovOpc::FrmMovOpc(MdMovi& cfg, Interlocutor& interlocutor, QWidget* padre)
   connect(Command2, &QPushButton::clicked, this, [this] { CierraForma(); });
 }
 
-QString FrmMovOpc::BaseAccess() {
-  return QStringLiteral("dbcon") + QString::fromStdString(FormatoAA(Hoy())) + QStringLiteral(".mdb");
-}
+QString FrmMovOpc::BaseAccess() { return Q(BasePorDefecto(TipoConexion::JET)); }
 
 void FrmMovOpc::Activacion() {
   if (Iniciada()) return;
@@ -89,9 +77,9 @@ void FrmMovOpc::Activacion() {
   CboMot->setCurrentIndex(0);
   CboMot->setVisible(true);
 
-  TxtSer->setText(QStringLiteral("(local)"));
-  TxtBas->setText(QStringLiteral("dbcon"));
-  TxtUsu->setText(QStringLiteral("tarnix"));
+  TxtSer->setText(Q(ServidorPorDefecto(TipoConexion::SQL)));
+  TxtBas->setText(Q(BasePorDefecto(TipoConexion::SQL)));
+  TxtUsu->setText(QLatin1String(kUsuarioPorDefecto));
 
   if (cfg_.CnnCargada) {
     if (Trim(cfg_.CnnTipo) == "JET") CboMot->setCurrentIndex(1);
@@ -106,17 +94,12 @@ void FrmMovOpc::Activacion() {
 
 void FrmMovOpc::CboMot_Click() {
   if (CboMot->isHidden()) return;
-  if (CboMot->currentIndex() == 1) {
-    LbSer->setText(QStringLiteral("Ubicación:"));
-    TxtSer->clear();
-    TxtBas->setText(BaseAccess());
-    CmdPath->setEnabled(true);
-  } else {
-    LbSer->setText(QStringLiteral("Servidor:"));
-    TxtSer->setText(QStringLiteral("(local)"));
-    TxtBas->setText(QStringLiteral("dbcon"));
-    CmdPath->setEnabled(false);
-  }
+  const bool jet = CboMot->currentIndex() == 1;
+  const TipoConexion tipo = jet ? TipoConexion::JET : TipoConexion::SQL;
+  LbSer->setText(jet ? QStringLiteral("Ubicación:") : QStringLiteral("Servidor:"));
+  TxtSer->setText(Q(ServidorPorDefecto(tipo)));
+  TxtBas->setText(Q(BasePorDefecto(tipo)));
+  CmdPath->setEnabled(jet);
   LbSer->adjustSize();
 }
 
@@ -150,8 +133,10 @@ void FrmMovOpc::CmdPath_Click() {
       Cmd1.Filter = QStringLiteral("Bases de Datos de Microsoft Access (*.mdb)|*.mdb");
       Cmd1.DialogTitle = QStringLiteral("Buscar Archivos");
     });
-    g.Paso([&] { Cmd1.ShowOpen(this); });
-    g.Paso([&] {
+    // A cancel leaves the field as it was.
+    bool elegido = false;
+    g.Paso([&] { elegido = Cmd1.ShowOpen(this); });
+    if (elegido) g.Paso([&] {
       const QString nombre = Cmd1.FileName;
       if (nombre.trimmed().isEmpty()) {
         TxtSer->clear();
@@ -171,27 +156,23 @@ void FrmMovOpc::Rechaza(const QString& texto, const QString& titulo, QWidget* fo
 }
 
 void FrmMovOpc::Command1_Click() {
-  const bool sql = CboMot->currentIndex() == 0;
-  if (CboMot->currentIndex() < 0)
-    return Rechaza(QStringLiteral("Debe seleccionar el tipo de conexión !"), QStringLiteral("Mensaje de Validación"),
-                   CboMot);
-  const QString validacion = QStringLiteral("Mensaje de validación");
-  if (sql) {
-    if (TxtSer->text().isEmpty()) return Rechaza(QStringLiteral("Falta el nombre del SERVIDOR"), validacion, TxtSer);
-    if (TxtUsu->text().isEmpty()) return Rechaza(QStringLiteral("Falta el nombre del Usuario"), validacion, TxtUsu);
-  } else {
-    if (TxtSer->text().isEmpty()) return Rechaza(QStringLiteral("Falta el directorio de datos "), validacion, TxtSer);
-    if (!ExisteAlgo(TxtSer->text()))
-      return Rechaza(QStringLiteral("Directorio de datos no existe!"), QStringLiteral("Directorio Incorrecto"), TxtSer);
+  std::optional<TipoConexion> tipo;
+  if (CboMot->currentIndex() >= 0) tipo = CboMot->currentIndex() == 0 ? TipoConexion::SQL : TipoConexion::JET;
+  if (auto r = ChecaOpciones(tipo, TxtSer->text().toStdString(), TxtUsu->text().toStdString())) {
+    QWidget* campo = r->campo == CampoOpcion::Tipo ? static_cast<QWidget*>(CboMot)
+                     : r->campo == CampoOpcion::Servidor ? static_cast<QWidget*>(TxtSer)
+                                                          : static_cast<QWidget*>(TxtUsu);
+    return Rechaza(Q(r->mensaje), Q(r->titulo), campo);
   }
 
   Guardia g(interlocutor_);
   try {
     g.Paso([&] {
-      if (!sql && !TxtSer->text().endsWith(QLatin1Char(SEP))) TxtSer->setText(TxtSer->text() + QLatin1Char(SEP));
+      const QString grabado = Q(ServidorAGrabar(*tipo, TxtSer->text().toStdString()));
+      if (grabado != TxtSer->text()) TxtSer->setText(grabado);
     });
     // GrabaConexion asks on its own failures and tells when the user aborted.
-    if (!GrabaConexion(cfg_, sql ? TipoConexion::SQL : TipoConexion::JET, TxtSer->text().toStdString(),
+    if (!GrabaConexion(cfg_, *tipo, TxtSer->text().toStdString(),
                        TxtBas->text().toStdString(), TxtUsu->text().toStdString(), TxtPwd->text().toStdString(),
                        interlocutor_))
       return;

@@ -207,7 +207,7 @@ class Corrida {
     registro_.clear();
     ArmaRegistroContable(EntradaContable{*v[0], *v[1], *v[2], *v[3], *v[4], *v[5], *v[6], *v[7], *v[8], nit_, nombre_},
                          registro_, g_);
-    if (g_.Paso([&] { archivo_->EscribeLinea(registro_); })) ++ctx_.lineas;
+    if (g_.Paso([&] { archivo_->EscribeLinea(registro_); })) LineaEscrita(ctx_);
   }
 
   // The NIT text of the row, "0" when blank.

@@ -94,7 +94,7 @@ class Corrida {
     });
     linea_.clear();
     ArmaLineaCredito(EntradaCredito{*v[0], *v[1], *v[2], *v[3], cliente_, agencia_, nombre_}, redondeado_, linea_, g_);
-    if (g_.Paso([&] { archivo_->EscribeLinea(linea_); })) ++ctx_.lineas;
+    if (g_.Paso([&] { archivo_->EscribeLinea(linea_); })) LineaEscrita(ctx_);
   }
 
   ContextoExportacion& ctx_;

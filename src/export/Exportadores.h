@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "../platform/Aviso.h"
@@ -27,7 +28,17 @@ struct ContextoExportacion {
   FiltroZona filtro;
   Interlocutor& interlocutor; // overwrite question and error prompt
   long lineas = 0;            // out: lines written by the last run
+  // Optional: told the count every kLineasPorAvance lines written (the
+  // command line's progress display).
+  std::function<void(long)> avance{};
 };
+
+inline constexpr long kLineasPorAvance = 1024;
+
+// Counts one line written, and tells `avance` now and then.
+inline void LineaEscrita(ContextoExportacion& ctx) {
+  if (++ctx.lineas % kLineasPorAvance == 0 && ctx.avance) ctx.avance(ctx.lineas);
+}
 
 enum TipoComprobante : std::int16_t {
   RecibosDeCaja = 0,

@@ -102,11 +102,15 @@ void AplicaLinea(std::string_view linea, MdMovi& m) {
   }
 }
 
-// movi.ini holds the password in clear: owner-only, also when it existed
-// with wider permissions. Emptied only once that holds.
+// movi.ini holds the password in clear: a new file is created owner-only
+// and one of ours is made so, also when it had wider permissions. A file
+// that another user owns and lets us write keeps its mode: only its owner
+// may change that. Emptied only once the mode is settled.
 Descriptor AbreIniPrivado(const std::string& ruta) {
   Descriptor fd = AbreArchivo(ruta, O_WRONLY | O_CREAT, 0600);
-  if (::fchmod(fd.fd(), 0600) != 0) throw ErrorDeArchivo(errno);
+  struct stat st;
+  if (::fstat(fd.fd(), &st) != 0) throw ErrorDeArchivo(errno);
+  if (st.st_uid == ::geteuid() && ::fchmod(fd.fd(), 0600) != 0) throw ErrorDeArchivo(errno);
   if (::ftruncate(fd.fd(), 0) != 0) throw ErrorDeArchivo(errno);
   return fd;
 }
@@ -150,9 +154,14 @@ bool LeeConexionDe(const std::string& ruta, MdMovi& m, Interlocutor& interlocuto
 
 bool GrabaConexion(MdMovi& m, TipoConexion tipo, const std::string& servidor, const std::string& base,
                    const std::string& usuario, const std::string& clave, Interlocutor& interlocutor) {
+  return GrabaConexionEn(RutaIni(m), m, tipo, servidor, base, usuario, clave, interlocutor);
+}
+
+bool GrabaConexionEn(const std::string& ruta, MdMovi& m, TipoConexion tipo, const std::string& servidor,
+                     const std::string& base, const std::string& usuario, const std::string& clave,
+                     Interlocutor& interlocutor) {
   const std::string tipoTexto = tipo == TipoConexion::SQL ? "SQL" : "JET";
   const std::string* valores[] = {&tipoTexto, &servidor, &base, &usuario, &clave};
-  const std::string ruta = RutaIni(m);
   Guardia g(interlocutor);
   Descriptor fd;
   try {

@@ -33,11 +33,16 @@ bool LeeConexion(MdMovi& m, Interlocutor& interlocutor);
 // Same, from a given file (the command-line exporter's --ini).
 bool LeeConexionDe(const std::string& ruta, MdMovi& m, Interlocutor& interlocutor);
 
-// Writes movi.ini (owner-only) and makes the values current; CnnCargada
-// becomes true. False when the user answered Abort: the values in memory are
-// then unchanged.
+// Writes movi.ini and makes the values current; CnnCargada becomes true.
+// A new file is owner-only, and so is an existing one of ours; one that
+// another user owns keeps its mode. False when the user answered Abort: the
+// values in memory are then unchanged.
 bool GrabaConexion(MdMovi& m, TipoConexion tipo, const std::string& servidor, const std::string& base,
                    const std::string& usuario, const std::string& clave, Interlocutor& interlocutor);
+// Same, into a given file (the command-line exporter's --ini).
+bool GrabaConexionEn(const std::string& ruta, MdMovi& m, TipoConexion tipo, const std::string& servidor,
+                     const std::string& base, const std::string& usuario, const std::string& clave,
+                     Interlocutor& interlocutor);
 
 // CnnTipo upper-cased and trimmed equals "JET".
 bool EsJet(const MdMovi& m);

@@ -75,6 +75,16 @@ class Cli : public ::testing::Test {
   std::string salida_ = dir_.ruta() + "/salida.txt";
 };
 
+// Without a settings file: where it was looked for and how to write one.
+std::string SinConexion(const std::string& ini, const std::string& mas) {
+  return "No se encontró el archivo de conexión " + ini +
+         "\n"
+         "Créelo con la orden conexion (la contraseña se lee de la entrada estándar):\n"
+         "  velorina-export conexion --tipo jet --ubicacion DIR" + mas + "\n" +
+         "  velorina-export conexion --tipo sql --servidor NOMBRE --usuario NOMBRE" + mas + "\n" +
+         "o con \"Opciones de Conexión\" en el programa de escritorio.\n";
+}
+
 // The expected lines, field by field, in Windows-1252 with CR LF.
 const std::string kRc10 = std::string("01") + "20260315" + "RC" + "110505      " + "00000500" + "20260315" + "Recibo" +
                           std::string(34, ' ') + "00800100200" + "D" + "0000000000150" + "00" + "RC " + "0001" +
@@ -119,7 +129,7 @@ TEST_F(Cli, IniJuntoAlPrograma) {
   fs::remove(ini_);
   s = Corre(sinIni, programa);
   EXPECT_EQ(s.estado, 2);
-  EXPECT_EQ(s.err, "Haga click en OPCIONES para establecer la conexión \n");
+  EXPECT_EQ(s.err, SinConexion(ini_, ""));
 }
 
 TEST_F(Cli, MensajesYEstados) {
@@ -131,7 +141,7 @@ TEST_F(Cli, MensajesYEstados) {
   };
   const std::string uso = "\n\n" + cli::Uso();
   const std::vector<Caso> casos = {
-      {"sin orden", {}, 2, "velorina-export: falta la orden (comprobantes o creditos)" + uso},
+      {"sin orden", {}, 2, "velorina-export: falta la orden (comprobantes, creditos o conexion)" + uso},
       {"orden desconocida", {"listar"}, 2, "velorina-export: orden desconocida: 'listar'" + uso},
       {"opción desconocida", Orden("comprobantes", {"--todo"}), 2, "velorina-export: opción desconocida: '--todo'" + uso},
       {"falta valor", {"creditos", "--desde"}, 2, "velorina-export: falta el valor de --desde" + uso},
@@ -139,7 +149,7 @@ TEST_F(Cli, MensajesYEstados) {
       {"tipo fuera de la lista", Orden("comprobantes", {"--tipo", "5"}), 2,
        "velorina-export: tipo de comprobante no válido: '5' (0 a 4)" + uso},
       {"sin movi.ini", Orden("comprobantes", {"--ini", "/no/existe/movi.ini"}), 2,
-       "Haga click en OPCIONES para establecer la conexión \n"},
+       SinConexion("/no/existe/movi.ini", " --ini /no/existe/movi.ini")},
       {"fecha inicial", {"creditos", "--desde", "31-02-2026", "--hasta", "31-03-2026", "--salida", "x", "--ini", ini_}, 2,
        "Fecha Inicial Incorrecta !\n"},
       {"fecha final", {"creditos", "--desde", "01-03-2026", "--hasta", "1-3-2026", "--salida", "x", "--ini", ini_}, 2,

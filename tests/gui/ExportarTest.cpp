@@ -357,16 +357,23 @@ TEST_F(Exportar, ElegirElArchivoDeSalida) {
     SCOPED_TRACE(c.prefijo);
     FrmExportacion* f = AbreVentana(c.opcion);
     Dialogos().clear();
-    // A cancel before any choice empties both fields.
+    // A cancel, before any choice or after one, keeps what the fields hold.
+    Escribe(f->Text1, "/datos/tecleado/");
+    Escribe(f->Text2, "a mano.txt");
+    DialogoArchivo::guion().respuestas = {std::nullopt, QString("/srv/salida/mov.txt"), std::nullopt};
     QTest::mouseClick(f->CmdPath0, Qt::LeftButton);
-    EXPECT_EQ(f->Text1->toPlainText(), "");
-    EXPECT_EQ(f->Text2->text(), "");
+    EXPECT_EQ(f->Text1->toPlainText(), "/datos/tecleado/");
+    EXPECT_EQ(f->Text2->text(), "a mano.txt");
     EXPECT_EQ(Foco(), f->Text2);
-    DialogoArchivo::guion().respuestas = {QString("/srv/salida/mov.txt")};
     QTest::mouseClick(f->CmdPath0, Qt::LeftButton);
     EXPECT_EQ(f->Text1->toPlainText(), "/srv/salida/");
     EXPECT_EQ(f->Text2->text(), "mov.txt");
-    ASSERT_EQ(Dialogos().size(), 2u);
+    Escribe(f->Text2, "otro.txt");
+    QTest::mouseClick(f->CmdPath0, Qt::LeftButton);
+    EXPECT_EQ(f->Text1->toPlainText(), "/srv/salida/");
+    EXPECT_EQ(f->Text2->text(), "otro.txt");
+    EXPECT_EQ(Foco(), f->Text2);
+    ASSERT_EQ(Dialogos().size(), 3u);
     EXPECT_EQ(Dialogos()[0].modo, DialogoArchivo::Modo::Guardar);
     EXPECT_EQ(Dialogos()[0].DialogTitle, "Guardar Archivo");
     EXPECT_EQ(Dialogos()[0].Filter, "Archivos de texto (*.txt)|*.txt");

@@ -209,19 +209,19 @@ TEST_F(Opciones, BuscarTomaElDirectorioDelArchivo) {
   FrmMovOpc* f = AbreOpciones();
   f->CboMot->setCurrentIndex(1);
   auto& guion = DialogoArchivo::guion();
-  // Cancelling the first browse of a new window empties the field.
+  // Cancelling a browse, the first of a new window or a later one, keeps
+  // what the field holds.
   f->TxtSer->setText("algo");
+  guion.respuestas = {std::nullopt, QString("/srv/conta/dbcon26.mdb"), std::nullopt};
   QTest::mouseClick(f->CmdPath, Qt::LeftButton);
-  EXPECT_EQ(f->TxtSer->text(), "");
+  EXPECT_EQ(f->TxtSer->text(), "algo");
   EXPECT_EQ(Foco(), f->TxtSer);
-  guion.respuestas = {QString("/srv/conta/dbcon26.mdb")};
   QTest::mouseClick(f->CmdPath, Qt::LeftButton);
   EXPECT_EQ(f->TxtSer->text(), "/srv/conta/");
   EXPECT_EQ(f->TxtBas->text(), FrmMovOpc::BaseAccess());
-  // A later cancel keeps the previous name.
   f->TxtSer->setText("otro");
   QTest::mouseClick(f->CmdPath, Qt::LeftButton);
-  EXPECT_EQ(f->TxtSer->text(), "/srv/conta/");
+  EXPECT_EQ(f->TxtSer->text(), "otro");
   ASSERT_EQ(Dialogos().size(), 3u);
   EXPECT_EQ(Dialogos()[0].modo, DialogoArchivo::Modo::Abrir);
   EXPECT_EQ(Dialogos()[0].DialogTitle, "Buscar Archivos");

@@ -1,27 +1,52 @@
 #include "CajaMensaje.h"
 
 #include <QAbstractButton>
-#include <QPushButton>
 #include <QApplication>
+#include <QPushButton>
 
 namespace velorina {
+
+namespace {
+// The answer a button stands for, kept on the button itself.
+constexpr char kRespuesta[] = "respuesta";
+
+QMessageBox::StandardButton RespuestaDe(const QAbstractButton* b) {
+  return b ? static_cast<QMessageBox::StandardButton>(b->property(kRespuesta).toInt()) : QMessageBox::NoButton;
+}
+}  // namespace
 
 CajaMensaje::Guion& CajaMensaje::guion() {
   static Guion g;
   return g;
 }
 
-QMessageBox::StandardButton CajaMensaje::Muestra(QMessageBox& caja) {
+QMessageBox::StandardButton CajaMensaje::Muestra(QMessageBox::Icon icono, const QString& titulo, const QString& texto,
+                                                 std::initializer_list<Boton> botones,
+                                                 QMessageBox::StandardButton porDefecto,
+                                                 QMessageBox::StandardButton escape) {
+  QMessageBox caja(icono, titulo, texto, QMessageBox::NoButton, QApplication::activeWindow());
+  // One role for all: the button box keeps the buttons of a role in the
+  // order they were added, where standard buttons would go by the desktop's
+  // convention (Retry, Ignore, Abort).
+  Registro r{icono, titulo, texto, {}, {}, porDefecto, QMessageBox::NoButton};
+  for (const Boton& b : botones) {
+    QPushButton* boton = caja.addButton(QString::fromUtf8(b.texto), QMessageBox::ActionRole);
+    boton->setProperty(kRespuesta, static_cast<int>(b.respuesta));
+    if (b.respuesta == porDefecto) caja.setDefaultButton(boton);
+    if (b.respuesta == escape) caja.setEscapeButton(boton);
+    r.botones.push_back(b.respuesta);
+    r.textos.push_back(boton->text());
+  }
+
   Guion& g = guion();
   if (!g.activo) {
     // A CR LF pair in a text starts one new line, not two.
     caja.setText(caja.text().replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
-    return static_cast<QMessageBox::StandardButton>(caja.exec());
+    caja.exec();
+    const QMessageBox::StandardButton respuesta = RespuestaDe(caja.clickedButton());
+    return respuesta != QMessageBox::NoButton ? respuesta : escape;
   }
 
-  Registro r{caja.icon(), caja.windowTitle(), caja.text(), {}, QMessageBox::NoButton, QMessageBox::NoButton};
-  for (QAbstractButton* b : caja.buttons()) r.botones.push_back(caja.standardButton(b));
-  if (caja.defaultButton()) r.porDefecto = caja.standardButton(caja.defaultButton());
   if (!g.respuestas.empty()) {
     r.respuesta = g.respuestas.front();
     g.respuestas.pop_front();
@@ -34,18 +59,16 @@ QMessageBox::StandardButton CajaMensaje::Muestra(QMessageBox& caja) {
 }
 
 void CajaMensaje::Advertencia(const QString& texto, const QString& titulo) {
-  QMessageBox caja(QMessageBox::Warning, titulo, texto, QMessageBox::Ok, QApplication::activeWindow());
-  caja.setDefaultButton(QMessageBox::Ok);
-  Muestra(caja);
+  Muestra(QMessageBox::Warning, titulo, texto, {{QMessageBox::Ok, "Aceptar"}}, QMessageBox::Ok, QMessageBox::Ok);
 }
 
 Respuesta CajaMensaje::Error(int numero, const QString& descripcion) {
-  QMessageBox caja(QMessageBox::Critical, QStringLiteral("Error No.") + QString::number(numero),
-                   QStringLiteral("Se ha producido un error: ") + descripcion,
-                   QMessageBox::Abort | QMessageBox::Retry | QMessageBox::Ignore, QApplication::activeWindow());
-  caja.setDefaultButton(QMessageBox::Abort);
-  caja.setEscapeButton(QMessageBox::Abort);
-  switch (Muestra(caja)) {
+  const auto respuesta = Muestra(
+      QMessageBox::Critical, QStringLiteral("Error No.") + QString::number(numero),
+      QStringLiteral("Se ha producido un error: ") + descripcion,
+      {{QMessageBox::Abort, "Anular"}, {QMessageBox::Retry, "Reintentar"}, {QMessageBox::Ignore, "Omitir"}},
+      QMessageBox::Abort, QMessageBox::Abort);
+  switch (respuesta) {
     case QMessageBox::Retry: return Respuesta::Reintentar;
     case QMessageBox::Ignore: return Respuesta::Ignorar;
     default: return Respuesta::Abortar;
@@ -53,10 +76,11 @@ Respuesta CajaMensaje::Error(int numero, const QString& descripcion) {
 }
 
 bool CajaMensaje::PreguntaSiNo(const QString& titulo, const QString& texto) {
-  QMessageBox caja(QMessageBox::Warning, titulo, texto, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
-                   QApplication::activeWindow());
-  caja.setDefaultButton(QMessageBox::No);
-  return Muestra(caja) == QMessageBox::Yes;
+  const auto respuesta =
+      Muestra(QMessageBox::Warning, titulo, texto,
+              {{QMessageBox::Yes, "Sí"}, {QMessageBox::No, "No"}, {QMessageBox::Cancel, "Cancelar"}},
+              QMessageBox::No, QMessageBox::Cancel);
+  return respuesta == QMessageBox::Yes;
 }
 
 }  // namespace velorina

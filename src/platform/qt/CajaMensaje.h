@@ -1,5 +1,7 @@
 // Modal message boxes: the error prompt, validation messages and the
-// replace question.
+// replace question. The buttons carry their Spanish captions ("Anular",
+// "Reintentar", "Omitir"; "Sí", "No", "Cancelar"; "Aceptar") and stand
+// left to right in the order given, whatever the desktop's convention.
 //
 // Test hook: with the script on, no box is shown. Each box is built as it
 // would be shown, recorded, and answered with the next scripted button, or
@@ -9,8 +11,10 @@
 #include <QList>
 #include <QMessageBox>
 #include <QString>
+#include <QStringList>
 #include <deque>
 #include <functional>
+#include <initializer_list>
 #include <vector>
 
 #include "../Aviso.h"
@@ -23,14 +27,15 @@ class CajaMensaje {
     QMessageBox::Icon icono;
     QString titulo;
     QString texto;
-    QList<QMessageBox::StandardButton> botones;
+    QList<QMessageBox::StandardButton> botones;  // left to right
+    QStringList textos;                          // their captions
     QMessageBox::StandardButton porDefecto;
     QMessageBox::StandardButton respuesta;
   };
 
   // Warning icon, one OK button.
   static void Advertencia(const QString& texto, const QString& titulo);
-  // Stop icon, Abort, Retry and Ignore, Abort the default.
+  // Stop icon, Abort, Retry and Ignore in that order, Abort the default.
   static Respuesta Error(int numero, const QString& descripcion);
   // Warning icon, Yes, No and Cancel, No the default. True only for Yes.
   static bool PreguntaSiNo(const QString& titulo, const QString& texto);
@@ -46,7 +51,15 @@ class CajaMensaje {
   static Guion& guion();
 
  private:
-  static QMessageBox::StandardButton Muestra(QMessageBox& caja);
+  struct Boton {
+    QMessageBox::StandardButton respuesta;
+    const char* texto;
+  };
+  // The box with these buttons; answers with the button pressed.
+  static QMessageBox::StandardButton Muestra(QMessageBox::Icon icono, const QString& titulo, const QString& texto,
+                                             std::initializer_list<Boton> botones,
+                                             QMessageBox::StandardButton porDefecto,
+                                             QMessageBox::StandardButton escape);
 };
 
 }  // namespace velorina

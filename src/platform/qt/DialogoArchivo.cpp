@@ -21,7 +21,7 @@ QString DialogoArchivo::FiltroQt(const QString& filtro) {
   return descripcion + QStringLiteral(" (") + patrones + QLatin1Char(')');
 }
 
-void DialogoArchivo::Muestra(QWidget* padre, Modo modo) {
+bool DialogoArchivo::Muestra(QWidget* padre, Modo modo) {
   Guion& g = guion();
   if (g.activo) {
     g.registros.push_back({modo, InitDir, Filter, DialogTitle});
@@ -31,7 +31,7 @@ void DialogoArchivo::Muestra(QWidget* padre, Modo modo) {
       g.respuestas.pop_front();
     }
     if (r) FileName = *r;
-    return;
+    return r.has_value();
   }
 
   QFileDialog dialogo(padre, DialogTitle, InitDir, FiltroQt(Filter));
@@ -44,11 +44,12 @@ void DialogoArchivo::Muestra(QWidget* padre, Modo modo) {
     dialogo.setFileMode(QFileDialog::AnyFile);
   }
   if (!FileName.isEmpty()) dialogo.selectFile(FileName);
-  if (dialogo.exec() == QDialog::Accepted && !dialogo.selectedFiles().isEmpty())
-    FileName = QDir::toNativeSeparators(dialogo.selectedFiles().constFirst());
+  if (dialogo.exec() != QDialog::Accepted || dialogo.selectedFiles().isEmpty()) return false;
+  FileName = QDir::toNativeSeparators(dialogo.selectedFiles().constFirst());
+  return true;
 }
 
-void DialogoArchivo::ShowOpen(QWidget* padre) { Muestra(padre, Modo::Abrir); }
-void DialogoArchivo::ShowSave(QWidget* padre) { Muestra(padre, Modo::Guardar); }
+bool DialogoArchivo::ShowOpen(QWidget* padre) { return Muestra(padre, Modo::Abrir); }
+bool DialogoArchivo::ShowSave(QWidget* padre) { return Muestra(padre, Modo::Guardar); }
 
 }  // namespace velorina

@@ -1,6 +1,7 @@
 // The common file dialog of a window (Cmd1): initial folder, one filter
 // entry "description|pattern", title, and the file name read back after it
-// returns. A cancel is no error and leaves FileName as it was. No other
+// returns. A cancel is no error and leaves FileName as it was; the show says
+// whether a file was chosen, so that a cancel changes nothing. No other
 // option is set: no default extension, no overwrite question.
 //
 // Test hook: with the script on, no dialog is shown. Each show is recorded
@@ -24,8 +25,9 @@ class DialogoArchivo {
   QString DialogTitle;
   QString FileName;
 
-  void ShowOpen(QWidget* padre);
-  void ShowSave(QWidget* padre);
+  // True when a file was chosen, false for a cancel.
+  bool ShowOpen(QWidget* padre);
+  bool ShowSave(QWidget* padre);
 
   enum class Modo { Abrir, Guardar };
   struct Registro {
@@ -45,7 +47,7 @@ class DialogoArchivo {
   static QString FiltroQt(const QString& filtro);
 
  private:
-  void Muestra(QWidget* padre, Modo modo);
+  bool Muestra(QWidget* padre, Modo modo);
 };
 
 }  // namespace velorina

@@ -1,0 +1,42 @@
+// The progress line of a long export on a terminal: lines written and the
+// time since the start, redrawn at most a few times a second and cleared at
+// the end, so that the terminal is left as it was.
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <ostream>
+#include <string>
+
+namespace velorina::cli {
+
+class Avance {
+ public:
+  using Reloj = std::function<std::chrono::steady_clock::time_point()>;
+  static constexpr std::chrono::milliseconds kIntervalo{250};
+
+  explicit Avance(std::ostream& salida, Reloj reloj = [] { return std::chrono::steady_clock::now(); });
+  ~Avance() { Borra(); }
+  Avance(const Avance&) = delete;
+  Avance& operator=(const Avance&) = delete;
+
+  // Lines written so far: drawn at the first call, then once the interval
+  // has passed since the last drawing.
+  void Lineas(long n);
+  // Clears the line when one is shown (before any other message, and at the end).
+  void Borra();
+
+ private:
+  std::ostream& salida_;
+  Reloj reloj_;
+  std::chrono::steady_clock::time_point inicio_;
+  std::chrono::steady_clock::time_point ultima_{};
+  bool visible_ = false;
+  bool dibujada_ = false;
+};
+
+// "1234 líneas escritas, 0:07": the elapsed time as minutes and seconds
+// (hours too, from the first hour on).
+std::string TextoAvance(long lineas, std::chrono::steady_clock::duration transcurrido);
+
+}  // namespace velorina::cli
