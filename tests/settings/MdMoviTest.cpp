@@ -5,7 +5,9 @@
 #include <sstream>
 #include <string>
 
+#include <grp.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "platform/Texto.h"
@@ -183,6 +185,58 @@ TEST_F(Carpeta, SoloElDueno) {
   ASSERT_TRUE(GrabaConexion(m_, TipoConexion::JET, "/d/", "", "", "clave", yo));
   ::umask(antes);
   EXPECT_EQ(Modo(), 0600u);
+}
+
+// Saving as a user other than root, in a child process: a new file is the
+// user's and owner-only, one of the user's own is narrowed, and one that
+// another user owns but lets us write keeps its owner and mode.
+TEST_F(Carpeta, ComoOtroUsuario) {
+  if (::geteuid() != 0) GTEST_SKIP() << "hace falta root para crear archivos de otro dueño";
+  constexpr uid_t kUsuario = 65534, kOtro = 65533;
+  constexpr gid_t kGrupo = 65534;
+  ASSERT_EQ(::chmod(dir_.c_str(), 0777), 0);
+  struct Caso {
+    const char* nombre;
+    bool existe;
+    uid_t dueno;
+    gid_t grupo;
+    unsigned modo;
+    uid_t duenoDespues;
+    unsigned modoDespues;
+  };
+  const Caso casos[] = {
+      {"nuevo", false, 0, 0, 0, kUsuario, 0600},
+      {"propio, permisos amplios", true, kUsuario, kGrupo, 0644, kUsuario, 0600},
+      {"de root, escribible por todos", true, 0, 0, 0666, 0, 0666},
+      {"de otro, escribible por el grupo", true, kOtro, kGrupo, 0660, kOtro, 0660},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    ::unlink(Ini().c_str());
+    if (c.existe) {
+      Escribe("{TYPE}=SQL\r\n{PASSWORD}=vieja y mas larga que la nueva\r\n");
+      ASSERT_EQ(::chown(Ini().c_str(), c.dueno, c.grupo), 0);
+      ASSERT_EQ(::chmod(Ini().c_str(), c.modo), 0);
+    }
+    const pid_t hijo = ::fork();
+    ASSERT_GE(hijo, 0);
+    if (hijo == 0) {
+      if (::setgroups(0, nullptr) != 0 || ::setgid(kGrupo) != 0 || ::setuid(kUsuario) != 0) ::_exit(10);
+      InterlocutorGuion yo;  // Abort
+      MdMovi m = m_;
+      const bool bien = GrabaConexion(m, TipoConexion::JET, "/d/", "b", "u", "clave", yo);
+      ::_exit(bien ? 0 : yo.avisos.empty() ? 11 : 20 + yo.avisos[0].numero % 50);
+    }
+    int estado = 0;
+    ASSERT_EQ(::waitpid(hijo, &estado, 0), hijo);
+    ASSERT_TRUE(WIFEXITED(estado));
+    EXPECT_EQ(WEXITSTATUS(estado), 0);
+    EXPECT_EQ(Lee(), "{TYPE}=JET\r\n{SERVER}=/d/\r\n{DBNAME}=b\r\n{USERNAME}=u\r\n{PASSWORD}=clave\r\n");
+    struct stat st;
+    ASSERT_EQ(::stat(Ini().c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, c.duenoDespues);
+    EXPECT_EQ(st.st_mode & 07777, c.modoDespues);
+  }
 }
 
 // The prompt shows the file error; Abort leaves the values as they were and
