@@ -173,9 +173,10 @@ class SinEco {
 std::string LeeClave() {
   std::string linea;
   if (::isatty(STDIN_FILENO)) {
-    std::cerr << "Contraseña: " << std::flush;
     {
+      // Echo off before the question: nothing typed after it is shown.
       SinEco sinEco(STDIN_FILENO);
+      std::cerr << "Contraseña: " << std::flush;
       std::getline(std::cin, linea);
     }
     std::cerr << "\n";

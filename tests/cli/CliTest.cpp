@@ -1,8 +1,18 @@
 // velorina-export as a user runs it: exit statuses, messages and files.
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <fcntl.h>
+#include <sys/ioctl.h>
+
+#include <chrono>
 #include <cstdlib>
+#include <functional>
+#include <optional>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -11,6 +21,8 @@
 
 #include "Fixtura.h"
 #include "cli/Argumentos.h"
+#include "cli/Avance.h"
+#include "platform/Fecha.h"
 #include "platform/Texto.h"
 
 namespace velorina {
@@ -53,11 +65,14 @@ class Cli : public ::testing::Test {
     Escribe(ini_, "{TYPE}=JET\r\n{SERVER}=" + datos_.ruta() + "/\r\n{DBNAME}=\r\n{USERNAME}=\r\n{PASSWORD}=\r\n");
   }
 
-  Salida Corre(const std::vector<std::string>& args, const std::string& programa = VELORINA_EXPORT) {
+  // Standard input is `entrada`, never the terminal of whoever runs the tests.
+  Salida Corre(const std::vector<std::string>& args, const std::string& programa = VELORINA_EXPORT,
+               const std::string& entrada = "") {
     std::string cmd = Comillas(programa);
     for (const auto& a : args) cmd += " " + Comillas(a);
-    const std::string out = dir_.ruta() + "/out", err = dir_.ruta() + "/err";
-    cmd += " >" + Comillas(out) + " 2>" + Comillas(err);
+    const std::string in = dir_.ruta() + "/in", out = dir_.ruta() + "/out", err = dir_.ruta() + "/err";
+    Escribe(in, entrada);
+    cmd += " <" + Comillas(in) + " >" + Comillas(out) + " 2>" + Comillas(err);
     int s = std::system(cmd.c_str());
     return {WIFEXITED(s) ? WEXITSTATUS(s) : -1, Lee(out), Lee(err)};
   }
@@ -199,6 +214,250 @@ TEST_F(Cli, ErrorDeEjecucion) {
   EXPECT_EQ(s.estado, 1);
   EXPECT_EQ(s.err.rfind("Error No.", 0), 0u) << s.err;
   EXPECT_EQ(Lee(salida_), "previo");
+}
+
+// ---- conexion: the options window's accept from the command line
+
+std::string IniEsperado(const std::string& tipo, const std::string& servidor, const std::string& base,
+                        const std::string& usuario, const std::string& clave) {
+  return "{TYPE}=" + tipo + "\r\n{SERVER}=" + servidor + "\r\n{DBNAME}=" + base + "\r\n{USERNAME}=" + usuario +
+         "\r\n{PASSWORD}=" + clave + "\r\n";
+}
+
+unsigned Modo(const std::string& ruta) {
+  struct stat st;
+  return ::stat(ruta.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0;
+}
+
+TEST_F(Cli, ConexionGuardaMoviIni) {
+  const std::string corchetes = datos_.ruta() + "/datos [2024]";
+  fs::create_directory(corchetes);
+  const std::string nuevo = dir_.ruta() + "/nuevo.ini";
+  struct Caso {
+    const char* nombre;
+    std::vector<std::string> args;
+    std::string entrada;  // standard input
+    std::string archivo;  // the file written
+  };
+  const std::string aa = FormatoAA(Hoy());
+  const std::vector<Caso> casos = {
+      {"jet", {"--tipo", "jet", "--ubicacion", datos_.ruta(), "--base", "dbcon26.mdb"}, "secreta\n",
+       IniEsperado("JET", datos_.ruta() + "/", "dbcon26.mdb", "", "secreta")},
+      {"jet con corchetes y separador, base por defecto", {"--tipo", "JET", "--ubicacion", corchetes + "/"}, "",
+       IniEsperado("JET", corchetes + "/", "dbcon" + aa + ".mdb", "", "")},
+      {"sql", {"--tipo", "sql", "--servidor", "srv01", "--usuario", "Núñez", "--base", "contab"},
+       "clave=con=iguales\r\nsegunda línea\n", IniEsperado("SQL", "srv01", "contab", "N\xFA\xF1" "ez", "clave=con=iguales")},
+      {"sql sin contraseña ni base", {"--tipo=sql", "--servidor= ", "--usuario", "u"}, "",
+       IniEsperado("SQL", " ", "dbcon", "u", "")},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    fs::remove(nuevo);
+    std::vector<std::string> args = {"conexion", "--ini", nuevo};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    Salida s = Corre(args, VELORINA_EXPORT, c.entrada);
+    EXPECT_EQ(s.estado, 0) << s.err;
+    EXPECT_EQ(s.out, "Conexión guardada en " + nuevo + "\n");
+    EXPECT_EQ(s.err, "");
+    EXPECT_EQ(Lee(nuevo), c.archivo);
+    EXPECT_EQ(Modo(nuevo), 0600u);
+  }
+}
+
+// Beside the program without --ini, and the exports then read it.
+TEST_F(Cli, ConexionJuntoAlProgramaYLuegoExporta) {
+  const std::string programa = dir_.ruta() + "/velorina-export";
+  fs::copy_file(VELORINA_EXPORT, programa);
+  fs::remove(ini_);
+  Salida s = Corre({"conexion", "--tipo", "jet", "--ubicacion", datos_.ruta()}, programa);
+  EXPECT_EQ(s.estado, 0) << s.err;
+  EXPECT_EQ(s.out, "Conexión guardada en " + ini_ + "\n");
+  EXPECT_EQ(Lee(ini_), IniEsperado("JET", datos_.ruta() + "/", "dbcon" + FormatoAA(Hoy()) + ".mdb", "", ""));
+  s = Corre({"comprobantes", "--desde", "15-03-2026", "--hasta", "15-03-2026", "--salida", salida_}, programa);
+  EXPECT_EQ(s.estado, 0) << s.err;
+  EXPECT_EQ(Lee(salida_), kRc10);
+}
+
+TEST_F(Cli, ConexionMensajes) {
+  const std::string uso = "\n\n" + cli::Uso();
+  const std::string nuevo = dir_.ruta() + "/nuevo.ini";
+  struct Caso {
+    const char* nombre;
+    std::vector<std::string> args;
+    std::string err;
+    std::string entrada = "";
+  };
+  const std::vector<Caso> casos = {
+      // The window's checks, in its order and with its messages.
+      {"sin tipo", {"--servidor", "s", "--usuario", "u"}, "Debe seleccionar el tipo de conexión !\n"},
+      {"sql sin servidor", {"--tipo", "sql", "--usuario", "u"}, "Falta el nombre del SERVIDOR\n"},
+      {"sql servidor vacío", {"--tipo", "sql", "--servidor", "", "--usuario", ""}, "Falta el nombre del SERVIDOR\n"},
+      {"sql sin usuario", {"--tipo", "sql", "--servidor", "s"}, "Falta el nombre del Usuario\n"},
+      {"jet sin ubicación", {"--tipo", "jet"}, "Falta el directorio de datos \n"},
+      {"jet que no existe", {"--tipo", "jet", "--ubicacion", datos_.ruta() + "/nada"}, "Directorio de datos no existe!\n"},
+      {"jet corchetes que no existen", {"--tipo", "jet", "--ubicacion", datos_.ruta() + "/[d]"},
+       "Directorio de datos no existe!\n"},
+      // What the window's fields cannot hold.
+      {"servidor largo", {"--tipo", "sql", "--servidor", std::string(251, 's'), "--usuario", "u"},
+       "velorina-export: --servidor tiene más de 250 caracteres\n"},
+      {"base larga", {"--tipo", "sql", "--servidor", "s", "--usuario", "u", "--base", std::string(101, 'b')},
+       "velorina-export: --base tiene más de 100 caracteres\n"},
+      {"usuario con salto", {"--tipo", "sql", "--servidor", "s", "--usuario", "u\n{PASSWORD}=x"},
+       "velorina-export: --usuario no puede tener saltos de línea\n"},
+      {"contraseña larga", {"--tipo", "sql", "--servidor", "s", "--usuario", "u"},
+       "velorina-export: la contraseña tiene más de 50 caracteres\n", std::string(51, 'c') + "\n"},
+      {"contraseña con CR en medio", {"--tipo", "sql", "--servidor", "s", "--usuario", "u"},
+       "velorina-export: la contraseña no puede tener saltos de línea\n", "a\rb\n"},
+      // Usage.
+      {"tipo desconocido", {"--tipo", "access"}, "velorina-export: tipo de conexión no válido: 'access' (jet o sql)" + uso},
+      {"servidor con jet", {"--tipo", "jet", "--servidor", "s"},
+       "velorina-export: --servidor es solo para --tipo sql (use --ubicacion)" + uso},
+      {"ubicación con sql", {"--tipo", "sql", "--ubicacion", "/d"},
+       "velorina-export: --ubicacion es solo para --tipo jet (use --servidor)" + uso},
+      {"contraseña en la línea", {"--tipo", "sql", "--clave", "x"},
+       "velorina-export: la contraseña no se da en la línea de órdenes: se lee de la entrada estándar" + uso},
+      {"password=", {"--password=x", "--tipo", "sql"},
+       "velorina-export: la contraseña no se da en la línea de órdenes: se lee de la entrada estándar" + uso},
+      {"opción de exportación", {"--tipo", "jet", "--reemplazar"}, "velorina-export: opción desconocida: '--reemplazar'" + uso},
+      {"fechas", {"--desde", "01-03-2026"}, "velorina-export: opción desconocida: '--desde'" + uso},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    std::vector<std::string> args = {"conexion", "--ini", nuevo};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    Salida s = Corre(args, VELORINA_EXPORT, c.entrada);
+    EXPECT_EQ(s.estado, 2);
+    EXPECT_EQ(s.err, c.err);
+    EXPECT_EQ(s.out, "");
+    EXPECT_FALSE(fs::exists(nuevo));
+  }
+}
+
+// ---- on a terminal
+
+// Runs the program with standard error (and, when `conEntrada`, standard
+// input) on a pseudo-terminal. `responde` is called with everything shown so
+// far and may give a line to type; standard output goes to a file.
+struct EnTerminal {
+  int estado;
+  std::string pantalla;  // what the terminal showed
+  std::string out;
+};
+
+EnTerminal CorreEnTerminal(const std::vector<std::string>& args, const std::string& out, bool conEntrada,
+                           const std::function<std::optional<std::string>(const std::string&)>& responde = {}) {
+  int maestro = -1, esclavo = -1;
+  if (::openpty(&maestro, &esclavo, nullptr, nullptr, nullptr) != 0) return {-1, "openpty", ""};
+  const pid_t hijo = ::fork();
+  if (hijo == 0) {
+    ::setsid();
+    ::ioctl(esclavo, TIOCSCTTY, 0);
+    const int nulo = ::open("/dev/null", O_RDONLY);
+    const int salida = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ::dup2(conEntrada ? esclavo : nulo, 0);
+    ::dup2(salida, 1);
+    ::dup2(esclavo, 2);
+    std::vector<char*> argv = {const_cast<char*>(VELORINA_EXPORT)};
+    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    ::execv(VELORINA_EXPORT, argv.data());
+    ::_exit(127);
+  }
+  ::close(esclavo);
+  EnTerminal r{-1, "", ""};
+  bool respondido = false;
+  for (;;) {
+    // A guard against a hang, not a measure: the program ends in well under a second.
+    pollfd p{maestro, POLLIN, 0};
+    if (::poll(&p, 1, 30000) <= 0) break;
+    char buf[4096];
+    const ssize_t n = ::read(maestro, buf, sizeof buf);
+    if (n <= 0) break;  // EIO once the program has gone
+    r.pantalla.append(buf, static_cast<std::size_t>(n));
+    if (responde && !respondido) {
+      if (auto linea = responde(r.pantalla)) {
+        respondido = true;
+        [[maybe_unused]] ssize_t w = ::write(maestro, linea->data(), linea->size());
+      }
+    }
+  }
+  ::close(maestro);
+  int estado = 0;
+  ::waitpid(hijo, &estado, 0);
+  r.estado = WIFEXITED(estado) ? WEXITSTATUS(estado) : -1;
+  r.out = Lee(out);
+  return r;
+}
+
+// The password is asked for on the terminal and not shown while typed.
+TEST_F(Cli, ConexionPideLaClaveSinEco) {
+  const std::string nuevo = dir_.ruta() + "/nuevo.ini";
+  EnTerminal t = CorreEnTerminal(
+      {"conexion", "--tipo", "sql", "--servidor", "srv", "--usuario", "u", "--ini", nuevo}, dir_.ruta() + "/out", true,
+      [](const std::string& pantalla) -> std::optional<std::string> {
+        if (pantalla.find("Contraseña: ") == std::string::npos) return std::nullopt;
+        return std::string("muy secreta\n");
+      });
+  EXPECT_EQ(t.estado, 0) << t.pantalla;
+  EXPECT_NE(t.pantalla.find("Contraseña: "), std::string::npos);
+  EXPECT_EQ(t.pantalla.find("muy secreta"), std::string::npos) << t.pantalla;
+  EXPECT_EQ(Lee(nuevo), IniEsperado("SQL", "srv", "dbcon", "u", "muy secreta"));
+}
+
+// A long export shows its progress on a terminal, and leaves the line clear;
+// in a file or a pipe nothing is added.
+TEST_F(Cli, AvanceSoloEnTerminal) {
+  prueba::Fixtura f;
+  std::vector<std::vector<Valor>> filas;
+  for (std::int64_t n = 1; n <= 2100; ++n)
+    filas.push_back({"CN", n, "01", Fecha{2026, 3, 20}, "111005", "900", "Consignación", "800100200", Mo("1"), Mo("0"),
+                     "CNS", "01", "N"});
+  f.tablas = {{"NIT", {{"800100200", "Cliente Norte", 1, "01", "011"}}}, {"MOVIMIENTO", filas}};
+  prueba::DirTemporal grandes("cli-grandes");
+  prueba::CreaDatosSqlite(f, grandes.ruta());
+  Escribe(ini_, "{TYPE}=JET\r\n{SERVER}=" + grandes.ruta() + "/\r\n{DBNAME}=\r\n{USERNAME}=\r\n{PASSWORD}=\r\n");
+  const std::vector<std::string> args = {"comprobantes", "--desde", "20-03-2026", "--hasta", "20-03-2026", "--tipo", "1",
+                                         "--salida", salida_, "--ini", ini_, "--reemplazar"};
+
+  EnTerminal t = CorreEnTerminal(args, dir_.ruta() + "/out", false);
+  EXPECT_EQ(t.estado, 0) << t.pantalla;
+  EXPECT_EQ(t.out, salida_ + "\n2100 líneas escritas\n");
+  // The first count is drawn at once; later ones at most four times a second.
+  EXPECT_EQ(t.pantalla.rfind("\r1024 líneas escritas, 0:0", 0), 0u) << t.pantalla;
+  EXPECT_EQ(t.pantalla.substr(t.pantalla.size() - 4), "\r\033[K") << t.pantalla;
+  EXPECT_EQ(t.pantalla.find('\n'), std::string::npos);
+
+  Salida s = Corre(args);
+  EXPECT_EQ(s.estado, 0);
+  EXPECT_EQ(s.err, "");
+  EXPECT_EQ(s.out, salida_ + "\n2100 líneas escritas\n");
+}
+
+TEST(Avance, SeDibujaPocasVecesYSeBorra) {
+  using namespace std::chrono;
+  steady_clock::time_point ahora{};
+  std::ostringstream o;
+  {
+    cli::Avance a(o, [&] { return ahora; });
+    a.Borra();  // nothing shown yet: nothing to clear
+    EXPECT_EQ(o.str(), "");
+    a.Lineas(1024);
+    ahora += milliseconds(100);
+    a.Lineas(2048);  // too soon
+    ahora += milliseconds(150);
+    a.Lineas(3072);
+    ahora += seconds(61);
+    a.Lineas(4096);
+    ahora += hours(2);
+    a.Lineas(5120);
+  }  // cleared when it goes
+  EXPECT_EQ(o.str(),
+            "\r1024 líneas escritas, 0:00\033[K"
+            "\r3072 líneas escritas, 0:00\033[K"
+            "\r4096 líneas escritas, 1:01\033[K"
+            "\r5120 líneas escritas, 2:01:01\033[K"
+            "\r\033[K");
+  EXPECT_EQ(cli::TextoAvance(1, seconds(5)), "1 línea escrita, 0:05");
 }
 
 }  // namespace
