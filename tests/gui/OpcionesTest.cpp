@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QProcess>
 #include <QPushButton>
 
 #include "Escritorio.h"
@@ -204,6 +205,82 @@ TEST_F(Opciones, UnComodinQueEncuentraAlgoPasa) {
   EXPECT_TRUE(Cajas().empty());
   EXPECT_NE(Ini(), "(no existe)");
 }
+
+// Brackets are ordinary characters: an existing folder with them passes, and
+// one that does not exist fails even when the brackets, read as a class,
+// would match another folder.
+TEST_F(Opciones, DirectorioConCorchetes) {
+  const QString base = QString::fromStdString(dir.ruta() + SEP);
+  ASSERT_TRUE(QDir().mkpath(base + "datos [2024]"));
+  ASSERT_TRUE(QDir().mkpath(base + "datos 9"));
+  FrmMovOpc* f = AbreOpciones();
+  f->CboMot->setCurrentIndex(1);
+  Escribe(f->TxtSer, base + "datos [9]");
+  QTest::mouseClick(f->Command1, Qt::LeftButton);
+  ASSERT_EQ(Cajas().size(), 1u);
+  EXPECT_EQ(Cajas()[0].texto, "Directorio de datos no existe!");
+  EXPECT_EQ(Ini(), "(no existe)");
+  Cajas().clear();
+  Escribe(f->TxtSer, base + "datos [2024]");
+  QTest::mouseClick(f->Command1, Qt::LeftButton);
+  EXPECT_TRUE(Cajas().empty());
+  EXPECT_EQ(f->TxtSer->text(), base + "datos [2024]" + QLatin1Char(SEP));
+  EXPECT_EQ(cfg.CnnServidor, dir.ruta() + SEP + "datos [2024]" + SEP);
+}
+
+#ifdef VELORINA_EXPORT
+// Clears a line and types into it, any character (keyClicks knows ASCII only).
+void Teclea(QLineEdit* w, const QString& texto) {
+  w->setFocus();
+  QTest::keyClick(w, Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClick(w, Qt::Key_Delete);
+  for (QChar ch : texto) QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, QString(ch), Qt::NoModifier);
+}
+
+// The window and `velorina-export conexion` given the same values write the
+// same bytes.
+TEST_F(Opciones, MismoArchivoQueLaLineaDeOrdenes) {
+  const QString corchetes = QString::fromStdString(dir.ruta() + SEP + "datos [2024]");
+  ASSERT_TRUE(QDir().mkpath(corchetes));
+  struct Caso {
+    const char* nombre;
+    int tipo;
+    QString servidor, base, usuario, clave;
+    QStringList args;  // besides --ini
+  };
+  const Caso casos[] = {
+      {"sql", 0, "srv\\inst", "contabilidad", "Núñez", "cl=ve €",
+       {"--tipo", "sql", "--servidor", "srv\\inst", "--base", "contabilidad", "--usuario", "Núñez"}},
+      {"jet", 1, corchetes, "dbcon26.mdb", "tarnix", "",
+       {"--tipo", "jet", "--ubicacion", corchetes, "--base", "dbcon26.mdb", "--usuario", "tarnix"}},
+  };
+  FrmMovOpc* f = AbreOpciones();
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    f->CboMot->setCurrentIndex(c.tipo);
+    Teclea(f->TxtSer, c.servidor);
+    Teclea(f->TxtBas, c.base);
+    Teclea(f->TxtUsu, c.usuario);
+    Teclea(f->TxtPwd, c.clave);
+    QTest::mouseClick(f->Command1, Qt::LeftButton);
+    EXPECT_TRUE(Cajas().empty());
+    const QByteArray ventana = Ini();
+
+    const QString otro = QString::fromStdString(dir.ruta() + SEP + "otro.ini");
+    QProcess p;
+    p.start(QStringLiteral(VELORINA_EXPORT), QStringList{"conexion"} + c.args + QStringList{"--ini", otro});
+    ASSERT_TRUE(p.waitForStarted());
+    p.write((c.clave + "\n").toUtf8());
+    p.closeWriteChannel();
+    ASSERT_TRUE(p.waitForFinished());
+    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    QFile escrito(otro);
+    ASSERT_TRUE(escrito.open(QIODevice::ReadOnly));
+    EXPECT_EQ(escrito.readAll(), ventana);
+    EXPECT_TRUE(ventana.startsWith(c.tipo == 0 ? "{TYPE}=SQL\r\n" : "{TYPE}=JET\r\n"));
+  }
+}
+#endif
 
 TEST_F(Opciones, BuscarTomaElDirectorioDelArchivo) {
   FrmMovOpc* f = AbreOpciones();
