@@ -206,7 +206,7 @@ int GuardaConexion(const cli::Argumentos& a, const std::string& ini) {
   const std::string base = a.base ? *a.base : BasePorDefecto(*tipo);
   const std::string grabado = ServidorAGrabar(*tipo, servidor);
   const char* nombreServidor = *tipo == TipoConexion::JET ? "--ubicacion" : "--servidor";
-  for (auto e : {FueraDeCampo(nombreServidor, grabado, kLargoServidor), FueraDeCampo("--base", base, kLargoBase),
+  for (auto e : {FueraDeCampo(nombreServidor, servidor, kLargoServidor), FueraDeCampo("--base", base, kLargoBase),
                  FueraDeCampo("--usuario", usuario, kLargoUsuario)})
     if (e) return Falla("velorina-export: " + *e, kUso);
 

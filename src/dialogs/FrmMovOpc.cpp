@@ -167,12 +167,14 @@ void FrmMovOpc::Command1_Click() {
 
   Guardia g(interlocutor_);
   try {
+    // Saved as computed: a field full to its limit would cut the separator.
+    std::string servidor = TxtSer->text().toStdString();
     g.Paso([&] {
-      const QString grabado = Q(ServidorAGrabar(*tipo, TxtSer->text().toStdString()));
-      if (grabado != TxtSer->text()) TxtSer->setText(grabado);
+      servidor = ServidorAGrabar(*tipo, TxtSer->text().toStdString());
+      if (Q(servidor) != TxtSer->text()) TxtSer->setText(Q(servidor));
     });
     // GrabaConexion asks on its own failures and tells when the user aborted.
-    if (!GrabaConexion(cfg_, *tipo, TxtSer->text().toStdString(),
+    if (!GrabaConexion(cfg_, *tipo, servidor,
                        TxtBas->text().toStdString(), TxtUsu->text().toStdString(), TxtPwd->text().toStdString(),
                        interlocutor_))
       return;

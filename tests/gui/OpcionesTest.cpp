@@ -248,7 +248,17 @@ TEST_F(Opciones, MismoArchivoQueLaLineaDeOrdenes) {
     QString servidor, base, usuario, clave;
     QStringList args;  // besides --ini
   };
+  // A data directory of exactly the field's 250 characters: saved with its
+  // separator by both.
+  QString limite = QString::fromStdString(dir.ruta() + SEP);
+  while (limite.size() < 250) limite += QString(std::min<qsizetype>(100, 250 - limite.size()), QLatin1Char('d')) + "/";
+  limite.chop(1);
+  while (limite.size() < 250) limite += QLatin1Char('e');
+  ASSERT_EQ(limite.size(), 250);
+  ASSERT_TRUE(QDir().mkpath(limite));
   const Caso casos[] = {
+      {"jet al límite", 1, limite, "b", "tarnix", "",
+       {"--tipo", "jet", "--ubicacion", limite, "--base", "b", "--usuario", "tarnix"}},
       {"sql", 0, "srv\\inst", "contabilidad", "Núñez", "cl=ve €",
        {"--tipo", "sql", "--servidor", "srv\\inst", "--base", "contabilidad", "--usuario", "Núñez"}},
       {"jet", 1, corchetes, "dbcon26.mdb", "tarnix", "",
