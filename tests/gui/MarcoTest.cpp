@@ -103,9 +103,8 @@ TEST_F(Marco, AvisoErrorEsUnaCajaDeAltoConAbortarPorDefecto) {
   EXPECT_EQ(c.icono, QMessageBox::Critical);
   EXPECT_EQ(c.titulo, "Error No.13");
   EXPECT_EQ(c.texto, "Se ha producido un error: Type mismatch");
-  EXPECT_EQ(c.botones.size(), 3);
-  EXPECT_TRUE(c.botones.contains(QMessageBox::Abort) && c.botones.contains(QMessageBox::Retry) &&
-              c.botones.contains(QMessageBox::Ignore));
+  EXPECT_EQ(c.botones, QList<QMessageBox::StandardButton>({QMessageBox::Abort, QMessageBox::Retry, QMessageBox::Ignore}));
+  EXPECT_EQ(c.textos, QStringList({"Anular", "Reintentar", "Omitir"}));
   EXPECT_EQ(c.porDefecto, QMessageBox::Abort);
 }
 
