@@ -87,6 +87,10 @@ struct Sitio {
   std::size_t inicio = 0, fin = 0;  // the first row's bytes within the page
 };
 
+void Parcha(std::string& b, std::size_t en, std::initializer_list<std::uint8_t> bytes) {
+  for (std::uint8_t x : bytes) b.at(en++) = static_cast<char>(x);
+}
+
 Sitio SitioDeTable1(const std::string& ruta) {
   jet::ArchivoJet a(ruta);
   for (const jet::TablaJet& t : a.Tablas()) {
@@ -102,8 +106,45 @@ Sitio SitioDeTable1(const std::string& ruta) {
   return {};
 }
 
-void Parcha(std::string& b, std::size_t en, std::initializer_list<std::uint8_t> bytes) {
-  for (std::uint8_t x : bytes) b.at(en++) = static_cast<char>(x);
+// Rows Jet leaves behind: a deleted one is skipped; a moved one is read where
+// its pointer says, and the row it moved to (marked deleted, so that a scan
+// meets it once) is not read again.
+TEST(JetFilas, BorradasSeSaltanYMovidasSeSiguen) {
+  std::string original = Compartido("access2000.mdb");
+  if (!std::filesystem::exists(original)) GTEST_SKIP() << "falta " << original;
+  DirTemporal dir{"jet-filas"};
+  std::string bytes = prueba::Lee(original);
+  Sitio s = SitioDeTable1(original);
+  std::size_t pag = s.pagina * jet::kPagina;
+  std::size_t fila1 = pag + (jet::Le16(jet::Bytes(reinterpret_cast<const std::uint8_t*>(bytes.data()) + pag, jet::kPagina), 16) & 0x1FFFu);
+  struct Caso {
+    const char* nombre;
+    std::function<void(std::string&)> cambia;
+    std::vector<Valor> a;
+  };
+  const Caso casos[] = {
+      {"primera borrada", [&](std::string& b) { b[pag + 15] = static_cast<char>(b[pag + 15] | 0x80); }, {"a"}},
+      {"segunda movida a la primera",
+       [&](std::string& b) {
+         b[pag + 15] = static_cast<char>(b[pag + 15] | 0x80);
+         b[pag + 17] = static_cast<char>(b[pag + 17] | 0x40);
+         Parcha(b, fila1, {0, static_cast<std::uint8_t>(s.pagina), static_cast<std::uint8_t>(s.pagina >> 8), 0});
+       },
+       {"abcdefg"}},
+  };
+  for (const Caso& c : casos) {
+    std::string cambiado = bytes;
+    c.cambia(cambiado);
+    std::string ruta = dir.ruta() + "/filas.mdb";
+    prueba::Escribe(ruta, cambiado);
+    Conexion cnn;
+    cnn.Open(Cadena(ruta));
+    Recordset rs;
+    rs.Open("SELECT A FROM Table1", cnn);
+    std::vector<Valor> vistos;
+    for (; !rs.Eof(); rs.MoveNext()) vistos.push_back(rs.Campo(0));
+    EXPECT_EQ(vistos, c.a) << c.nombre;
+  }
 }
 
 TEST(JetDanado, CadaDanoDaUnErrorClaroYNingunFallo) {
