@@ -19,47 +19,54 @@ void ExigeRango(Bytes b, std::size_t i, std::size_t n) {
   if (i > b.size() || n > b.size() - i) Falla("un dato se sale de su página");
 }
 
-void AgregaUtf8(std::uint32_t c, std::string& s) {
-  if (c < 0x80) {
-    s += static_cast<char>(c);
-  } else if (c < 0x800) {
-    s += static_cast<char>(0xC0 | (c >> 6));
-    s += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    s += static_cast<char>(0xE0 | (c >> 12));
-    s += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    s += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    s += static_cast<char>(0xF0 | (c >> 18));
-    s += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    s += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    s += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
-
-// UTF-16 units in UTF-8; a lone surrogate becomes U+FFFD.
+// UTF-16 units written as UTF-8 into a buffer with room for three bytes per
+// unit; a lone surrogate becomes U+FFFD.
 class Utf16 {
  public:
-  explicit Utf16(std::string& s) : s_(s) {}
-  ~Utf16() { Cierra(); }
-  void Unidad(std::uint16_t u) {
-    if (alta_ != 0 && u >= 0xDC00 && u <= 0xDFFF) {
-      AgregaUtf8(0x10000 + ((alta_ - 0xD800u) << 10) + (u - 0xDC00u), s_);
-      alta_ = 0;
-      return;
-    }
+  explicit Utf16(char* p) : p_(p) {}
+  char* Fin() {
     Cierra();
-    if (u >= 0xD800 && u <= 0xDBFF) alta_ = u;
-    else AgregaUtf8(u >= 0xDC00 && u <= 0xDFFF ? 0xFFFD : u, s_);
+    return p_;
   }
-  void Cierra() {
-    if (alta_ != 0) AgregaUtf8(0xFFFD, s_);
-    alta_ = 0;
+  void Unidad(std::uint32_t u) {
+    if (u < 0x80 && alta_ == 0) {
+      *p_++ = static_cast<char>(u);
+    } else if (alta_ != 0 && u >= 0xDC00 && u <= 0xDFFF) {
+      Pon(0x10000 + ((alta_ - 0xD800u) << 10) + (u - 0xDC00u));
+      alta_ = 0;
+    } else {
+      Cierra();
+      if (u >= 0xD800 && u <= 0xDBFF) alta_ = u;
+      else Pon(u >= 0xDC00 && u <= 0xDFFF ? 0xFFFD : u);
+    }
   }
 
  private:
-  std::string& s_;
+  char* p_;
   std::uint32_t alta_ = 0;
+  void Cierra() {
+    if (alta_ != 0) Pon(0xFFFD);
+    alta_ = 0;
+  }
+  // A pair of units gives four bytes: within the six they had room for.
+  void Pon(std::uint32_t c) {
+    auto b = [&](std::uint32_t x) { *p_++ = static_cast<char>(x); };
+    if (c < 0x80) {
+      b(c);
+    } else if (c < 0x800) {
+      b(0xC0 | (c >> 6));
+      b(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+      b(0xE0 | (c >> 12));
+      b(0x80 | ((c >> 6) & 0x3F));
+      b(0x80 | (c & 0x3F));
+    } else {
+      b(0xF0 | (c >> 18));
+      b(0x80 | ((c >> 12) & 0x3F));
+      b(0x80 | ((c >> 6) & 0x3F));
+      b(0x80 | (c & 0x3F));
+    }
+  }
 };
 
 // Civil date of a day count since 1970-01-01.
@@ -177,8 +184,9 @@ bool FilaJet::Campo(const ColumnaJet& c, Bytes& datos) const {
 }
 
 void TextoUtf8(Bytes d, std::string& s) {
-  s.clear();
-  Utf16 u(s);
+  // At most three bytes per byte read: a one-byte character gives up to three.
+  s.resize(3 * d.size() + 3);
+  Utf16 u(s.data());
   if (d.size() >= 2 && d[0] == 0xFF && d[1] == 0xFE) {
     bool unByte = true;
     for (std::size_t i = 2; i < d.size();) {
@@ -194,9 +202,10 @@ void TextoUtf8(Bytes d, std::string& s) {
         break;
       }
     }
-    return;
+  } else {
+    for (std::size_t i = 0; i + 1 < d.size(); i += 2) u.Unidad(static_cast<std::uint16_t>(d[i] | (d[i + 1] << 8)));
   }
-  for (std::size_t i = 0; i + 1 < d.size(); i += 2) u.Unidad(static_cast<std::uint16_t>(d[i] | (d[i + 1] << 8)));
+  s.resize(static_cast<std::size_t>(u.Fin() - s.data()));
 }
 
 void TextoGuid(Bytes d, std::string& s) {
