@@ -3,6 +3,7 @@
 // damaged byte by byte.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 
@@ -76,6 +77,33 @@ TEST_P(JetAccessTest, ElSqlDelProgramaCorreSinCambios) {
     for (; !rs.Eof(); rs.MoveNext()) vistos.push_back(rs.Campo(0));
     EXPECT_EQ(vistos, c.columna0) << c.sql;
   }
+}
+
+// A look-up by parameter copies its table while another query still reads it
+// from the file: both go on, and the first one can start again.
+TEST_P(JetAccessTest, UnaConsultaAbiertaSigueMientrasSeCopiaSuTabla) {
+  Recordset todas;
+  todas.Open("SELECT A FROM Table1", cnn);
+  ASSERT_FALSE(todas.Eof());
+  Valor primera = todas.Campo(0);
+  std::vector<Valor> vistas{primera};
+  for (int vez = 0; vez < 2; ++vez) {
+    Recordset una;
+    una.Open("SELECT E FROM Table1 WHERE A=?", cnn, {Valor("A")});
+    ASSERT_FALSE(una.Eof());
+    EXPECT_EQ(una.Campo(0), Valor(0));
+  }
+  todas.MoveNext();
+  ASSERT_FALSE(todas.Eof());
+  EXPECT_NE(todas.Campo(0), primera);
+  vistas.push_back(todas.Campo(0));
+  todas.MoveNext();
+  EXPECT_TRUE(todas.Eof());
+  // Asked again, it reads the copy: the same rows, in whatever order.
+  todas.MoveFirst();
+  std::vector<Valor> otra;
+  for (; !todas.Eof(); todas.MoveNext()) otra.push_back(todas.Campo(0));
+  EXPECT_TRUE(std::is_permutation(otra.begin(), otra.end(), vistas.begin(), vistas.end()));
 }
 
 INSTANTIATE_TEST_SUITE_P(Access, JetAccessTest, ::testing::Values("access2000.mdb", "access2003.mdb"));
