@@ -143,14 +143,19 @@ std::unique_ptr<Proveedor> AbreJet(const std::string& ruta) {
   EjecutaSql(db, "PRAGMA temp_store=FILE");
   EjecutaSql(db, "PRAGMA cache_size=" + std::to_string(kCachePaginas));
   EjecutaSql(db, "PRAGMA temp.cache_size=" + std::to_string(kCachePaginas));
+  std::map<std::string, std::string> danadas;
+  for (const auto& [nombre, por] : leido.Danadas()) danadas.emplace(MayusculasAscii(nombre), por);
   std::map<std::string, const jet::TablaJet*> tablas;
   for (std::size_t k = 0; k < leido.Tablas().size(); ++k) {
     const jet::TablaJet& t = leido.Tablas()[k];
-    if (!tablas.emplace(MayusculasAscii(t.nombre), &t).second) continue;
-    EjecutaSql(db, "CREATE VIRTUAL TABLE " + jet::NombreCitado(t.nombre) + " USING velorina_jet(" + std::to_string(k) + ")");
+    std::string sql = "CREATE VIRTUAL TABLE " + jet::NombreCitado(t.nombre) + " USING velorina_jet(" + std::to_string(k) + ")";
+    // A table SQLite cannot name (say, one called "sqlite_...") is left out, and said so when used.
+    if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK)
+      tablas.emplace(MayusculasAscii(t.nombre), &t);
+    else
+      danadas.emplace(MayusculasAscii(t.nombre), "La tabla de Access " + t.nombre + " de '" + ruta +
+                                                     "' no se puede leer: " + sqlite3_errmsg(db));
   }
-  std::map<std::string, std::string> danadas;
-  for (const auto& [nombre, por] : leido.Danadas()) danadas.emplace(MayusculasAscii(nombre), por);
   return std::make_unique<ProveedorJet>(std::move(base), std::move(tablas), std::move(danadas));
 }
 
