@@ -70,6 +70,26 @@ TEST(PaginaJet, NumerosYTamanos) {
   EXPECT_EQ(s, "{03020100-0504-0706-0809-0A0B0C0D0E0F}");
 }
 
+TEST(PaginaJet, MemoEnLineaOFuera) {
+  std::vector<std::uint8_t> enLinea = {4, 0, 0, 0x80, 0, 0, 0, 0, 0, 0, 0, 0, 'o', 0, 'k', 0};
+  Memo m = MemoDe(enLinea);
+  EXPECT_EQ(m.tipo, 0);
+  std::string s;
+  TextoUtf8(m.enLinea, s);
+  EXPECT_EQ(s, "ok");
+  std::vector<std::uint8_t> unaFila = {0x10, 0, 0, 0x40, 3, 0x34, 0x12, 0, 0, 0, 0, 0};
+  m = MemoDe(unaFila);
+  EXPECT_EQ(m.tipo, 1);
+  EXPECT_EQ(m.largo, 16u);
+  EXPECT_EQ(m.primero.pagina, 0x1234u);
+  EXPECT_EQ(m.primero.fila, 3);
+  unaFila[3] = 0;
+  EXPECT_EQ(MemoDe(unaFila).tipo, 2);
+  enLinea[0] = 5;  // one byte more than there is
+  EXPECT_THROW(MemoDe(enLinea), ErrorJet);
+  EXPECT_THROW(MemoDe(Bytes(enLinea).first(11)), ErrorJet);
+}
+
 // A row of two fixed columns (Long, Yes/No) and one variable text, as Jet 4
 // lays it out: count, fixed area, variable data, offsets backwards, variable
 // count, null bitmap.
