@@ -6,7 +6,7 @@ paquetes=(
   qt6-base-dev libgl-dev
   libgtest-dev googletest
   libsqlite3-dev sqlite3
-  mdbtools libmdb3 mdbtools-dev
+  libmdb3 mdbtools-dev mdbtools
   unixodbc unixodbc-dev odbc-postgresql tdsodbc
   postgresql
   clang libclang-rt-14-dev
