@@ -30,7 +30,7 @@ DATOS="$TRABAJO/datos"
 mkdir -p "$DATOS"
 
 echo "Generando $LINEAS líneas de movimiento..."
-"$BIN/velorina-muestra" --dir "$DATOS" --lineas "$LINEAS" --anio "$ANIO" --semilla 1 >/dev/null
+"$BIN/velorina-muestra" --dir "$DATOS" --sqlite --lineas "$LINEAS" --anio "$ANIO" --semilla 1 >/dev/null
 printf '{TYPE}=JET\r\n{SERVER}=%s/\r\n{DBNAME}=\r\n{USERNAME}=\r\n{PASSWORD}=\r\n' "$DATOS" >"$TRABAJO/movi.ini"
 
 AA=${ANIO:2:2}
