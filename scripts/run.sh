@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, writes the sample data directory and a
-# movi.ini for it beside the program, and starts the program.
+# Installs what is missing, builds, writes the sample data directory (Jet 4
+# files) and a movi.ini for it beside the program, and starts the program.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh
@@ -13,7 +13,7 @@ if [ ! -x "$BIN/velorina" ]; then
   exit 1
 fi
 if [ -x "$BIN/velorina-muestra" ]; then
-  "$BIN/velorina-muestra" --dir "$BIN/datos" --sqlite --lineas 200 --anio "$(date +%Y)" >/dev/null
+  "$BIN/velorina-muestra" --dir "$BIN/datos" --lineas 200 --anio "$(date +%Y)" >/dev/null
   printf '{TYPE}=JET\r\n{SERVER}=%s/\r\n{DBNAME}=dbcon%s.mdb\r\n{USERNAME}=\r\n{PASSWORD}=\r\n' \
     "$BIN/datos" "$(date +%y)" > "$BIN/movi.ini"
   chmod 600 "$BIN/movi.ini"
