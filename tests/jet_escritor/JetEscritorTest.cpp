@@ -124,8 +124,9 @@ std::vector<std::vector<Crudo>> CrudosDe(const std::string& archivo, const std::
         }
         std::vector<Crudo> fila;
         for (const MdbField& c : campos)
-          fila.push_back({c.is_null != 0, c.is_null ? "" : std::string(static_cast<const char*>(c.value),
-                                                                        static_cast<std::size_t>(c.siz))});
+          fila.push_back(
+              {c.is_null != 0,
+               c.is_null ? "" : std::string(static_cast<const char*>(c.value), static_cast<std::size_t>(c.siz))});
         filas.push_back(std::move(fila));
       }
     }
@@ -214,11 +215,9 @@ TEST_F(JetEscritor, FechasAntiguasYLejanas) {
     double dias;
   };
   const std::vector<Caso> casos = {
-      {Fecha{1899, 12, 30}, 0.0},         {Fecha{1899, 12, 29}, -1.0},
-      {"1899-12-29 06:00:00", -1.25},     {"1899-12-30 18:00", 0.75},
-      {Fecha{1800, 1, 1}, -36522.0},      {Fecha{100, 1, 1}, -657434.0},
-      {Fecha{9999, 12, 31}, 2958465.0},   {"1700-03-01 12:00:00", -72987.5},
-      {Fecha{2026, 12, 31}, 46387.0},
+      {Fecha{1899, 12, 30}, 0.0},       {Fecha{1899, 12, 29}, -1.0},       {"1899-12-29 06:00:00", -1.25},
+      {"1899-12-30 18:00", 0.75},       {Fecha{1800, 1, 1}, -36522.0},     {Fecha{100, 1, 1}, -657434.0},
+      {Fecha{9999, 12, 31}, 2958465.0}, {"1700-03-01 12:00:00", -72987.5}, {Fecha{2026, 12, 31}, 46387.0},
   };
   const std::string ruta = Ruta("fechas.mdb");
   {
@@ -242,7 +241,9 @@ Marcas MarcasDe(const std::string& ruta, std::uint32_t tdef) {
   std::string b = prueba::Lee(ruta);
   Marcas m;
   for (std::size_t p = 0; p + datos::jet::kPagina <= b.size(); p += datos::jet::kPagina) {
-    auto u = [&](std::size_t o) { return static_cast<unsigned char>(b[p + o]) | static_cast<unsigned char>(b[p + o + 1]) << 8; };
+    auto u = [&](std::size_t o) {
+      return static_cast<unsigned char>(b[p + o]) | static_cast<unsigned char>(b[p + o + 1]) << 8;
+    };
     if (b[p] != 1 || static_cast<std::uint32_t>(u(4) | u(6) << 16) != tdef) continue;
     for (int r = 0; r < u(12); ++r) {
       int o = u(14 + 2 * static_cast<std::size_t>(r));
@@ -267,14 +268,17 @@ TEST_F(JetEscritor, FilasBorradasYMovidas) {
       Marca m = i % 7 == 3 ? Marca::Borrada : i % 11 == 5 ? Marca::Movida : Marca::Normal;
       std::string texto = "fila " + std::to_string(i) + (i % 2 ? " señal" : " signal") + std::string(i % 60, '.');
       a.Fila(t, {i, texto}, m);
-      if (m == Marca::Borrada) ++borradas;
-      else esperadas.insert(std::to_string(i) + "|" + texto);
+      if (m == Marca::Borrada)
+        ++borradas;
+      else
+        esperadas.insert(std::to_string(i) + "|" + texto);
       movidas += m == Marca::Movida;
     }
     a.Termina();
   }
   std::multiset<std::string> leidas;
-  for (const Fila& f : Exporta(ruta, "MARCAS")) leidas.insert(f.at(0).value_or("NULL") + "|" + f.at(1).value_or("NULL"));
+  for (const Fila& f : Exporta(ruta, "MARCAS"))
+    leidas.insert(f.at(0).value_or("NULL") + "|" + f.at(1).value_or("NULL"));
   EXPECT_EQ(leidas, esperadas);
   Marcas m = MarcasDe(ruta, 3);  // the first table's definition is page 3
   EXPECT_EQ(m.movidas, movidas);
@@ -284,7 +288,9 @@ TEST_F(JetEscritor, FilasBorradasYMovidas) {
 // The table's used-pages map row: its first byte is the map's type.
 int TipoDeMapa(const std::string& ruta, std::uint32_t tdef) {
   std::string b = prueba::Lee(ruta);
-  auto u16 = [&](std::size_t o) { return static_cast<unsigned>(static_cast<unsigned char>(b[o]) | static_cast<unsigned char>(b[o + 1]) << 8); };
+  auto u16 = [&](std::size_t o) {
+    return static_cast<unsigned>(static_cast<unsigned char>(b[o]) | static_cast<unsigned char>(b[o + 1]) << 8);
+  };
   std::size_t d = tdef * datos::jet::kPagina;
   std::uint32_t ptr = u16(d + 55) | u16(d + 57) << 16;
   std::size_t pagina = (ptr >> 8) * datos::jet::kPagina;
@@ -296,7 +302,9 @@ int TipoDeMapa(const std::string& ruta, std::uint32_t tdef) {
 // covers: its map goes through map pages, and every row comes back in order.
 TEST_F(JetEscritor, TablaDeMuchasPaginas) {
   const std::string ruta = Ruta("grande.mdb");
-  auto texto = [](int i) { return "€ línea " + std::to_string(i) + " " + std::string(static_cast<std::size_t>(200 + i % 40), 'z'); };
+  auto texto = [](int i) {
+    return "€ línea " + std::to_string(i) + " " + std::string(static_cast<std::size_t>(200 + i % 40), 'z');
+  };
   const int kFilas = 6000, kChica = 40;
   {
     ArchivoJet a(ruta);
@@ -336,7 +344,9 @@ TEST_F(JetEscritor, CompresionMixta) {
   for (std::size_t i = 0; i < textos.size(); ++i) EXPECT_EQ(filas[i], Fila{textos[i]});
   std::string b;
   datos::jet::CodificaTexto("abc€def", true, true, b);
-  EXPECT_EQ(b, std::string("\xFF\xFE" "abc\0\xAC\x20\0def", 12));
+  EXPECT_EQ(b, std::string("\xFF\xFE"
+                           "abc\0\xAC\x20\0def",
+                           12));
 }
 
 TEST_F(JetEscritor, ValoresQueNoCabenSonError) {
@@ -355,11 +365,11 @@ TEST_F(JetEscritor, FixturaEnArchivosJet) {
   prueba::Fixtura f;
   f.tablas = {{"ZONAS", {{"01", "Norte"}, {"02", Nulo{}}}},
               {"MOVIMIENTO",
-               {{"REC", 1001, "01", Fecha{2026, 3, 31}, "110505", "77", "Recaudo señor Peña €", Nulo{}, Moneda{15000000},
-                 Moneda{-1}, "REC", "5", ""}}}};
-  f.sql = {{datos::BaseDatos::Par, "INSERT INTO ZONAS (ZON_COD, ZON_DES) VALUES ('Z5', 'Añadida por SQL')"},
-           {datos::BaseDatos::Mov,
-            "INSERT INTO FACTURAS VALUES ('FCR', 7, '05', '2026-06-30', '9001', 'A01', 1234.5678)"}};
+               {{"REC", 1001, "01", Fecha{2026, 3, 31}, "110505", "77", "Recaudo señor Peña €", Nulo{},
+                 Moneda{15000000}, Moneda{-1}, "REC", "5", ""}}}};
+  f.sql = {
+      {datos::BaseDatos::Par, "INSERT INTO ZONAS (ZON_COD, ZON_DES) VALUES ('Z5', 'Añadida por SQL')"},
+      {datos::BaseDatos::Mov, "INSERT INTO FACTURAS VALUES ('FCR', 7, '05', '2026-06-30', '9001', 'A01', 1234.5678)"}};
   MdMovi m = prueba::CreaDatosJet(f, dir_.ruta());
   EXPECT_EQ(m.CnnTipo, "JET");
   const std::string par = Ruta("dbpar.mdb"), con = Ruta("dbcon26.mdb"), mov = Ruta("dbmov26.mdb");
@@ -372,8 +382,8 @@ TEST_F(JetEscritor, FixturaEnArchivosJet) {
     EXPECT_NE(esquema.find(c), std::string::npos) << c << "\n" << esquema;
   EXPECT_EQ(Exporta(par, "ZONAS"), (std::vector<Fila>{{"01", "Norte"}, {"02", kNulo}, {"Z5", "Añadida por SQL"}}));
   EXPECT_EQ(Exporta(con, "MOVIMIENTO"),
-            (std::vector<Fila>{{"REC", "1001", "01", "2026-03-31 00:00:00", "110505", "77", "Recaudo señor Peña €", kNulo,
-                                "1500.0000", "-0.0001", "REC", "5", kNulo}}));
+            (std::vector<Fila>{{"REC", "1001", "01", "2026-03-31 00:00:00", "110505", "77", "Recaudo señor Peña €",
+                                kNulo, "1500.0000", "-0.0001", "REC", "5", kNulo}}));
   EXPECT_EQ(CrudosDe(con, "MOVIMIENTO").at(0).at(12), (Crudo{false, ""}));  // empty, not Null
   EXPECT_EQ(Exporta(mov, "FACTURAS"),
             (std::vector<Fila>{{"FCR", "7", "05", "2026-06-30 00:00:00", "9001", "A01", "1234.5678"}}));
@@ -398,16 +408,17 @@ TEST_F(JetEscritor, MuestraIgualQueEnSqlite) {
       const datos::Columna& c = t.columnas[i];
       std::string n = c.nombre;
       // Empty text prints as mdb-export prints it: nothing.
-      std::string e = c.tipo == datos::TipoColumna::Texto   ? "'\"' || replace(nullif(" + n + ", ''), '\"', '\"\"') || '\"'"
-                      : c.tipo == datos::TipoColumna::Fecha ? "'\"' || " + n + " || ' 00:00:00\"'"
+      std::string e = c.tipo == datos::TipoColumna::Texto
+                          ? "'\"' || replace(nullif(" + n + ", ''), '\"', '\"\"') || '\"'"
+                      : c.tipo == datos::TipoColumna::Fecha  ? "'\"' || " + n + " || ' 00:00:00\"'"
                       : c.tipo == datos::TipoColumna::Moneda ? "printf('%.4f', " + n + ")"
                                                              : n;
       sql += std::string(i ? " || ',' || " : "") + "coalesce(" + e + ", '')";
     }
     sql += " FROM " + std::string(t.nombre) + " ORDER BY rowid";
     prueba::Escribe(sqlite.ruta() + "/consulta.sql", sql + ";\n");
-    std::vector<Fila> lite = Csv("x\n" + Ejecuta("sqlite3 -readonly " + Comillas(sqlite.ruta() + "/" + archivo) + " < " +
-                                                  Comillas(sqlite.ruta() + "/consulta.sql")));
+    std::vector<Fila> lite = Csv("x\n" + Ejecuta("sqlite3 -readonly " + Comillas(sqlite.ruta() + "/" + archivo) +
+                                                 " < " + Comillas(sqlite.ruta() + "/consulta.sql")));
     EXPECT_EQ(jet.size(), lite.size()) << t.nombre;
     EXPECT_TRUE(jet == lite) << t.nombre;
   }
