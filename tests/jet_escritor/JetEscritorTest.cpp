@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <optional>
@@ -422,6 +423,25 @@ TEST_F(JetEscritor, MuestraIgualQueEnSqlite) {
     EXPECT_EQ(jet.size(), lite.size()) << t.nombre;
     EXPECT_TRUE(jet == lite) << t.nombre;
   }
+}
+
+// The tool: Jet 4 files by default, the SQLite stand-in on request.
+TEST_F(JetEscritor, VelorinaMuestraEscribeJetOSqlite) {
+  const std::string bin = VELORINA_MUESTRA_BIN;
+  Ejecuta(Comillas(bin) + " --dir " + Comillas(Ruta("jet")) + " --lineas 50 --anio 2026");
+  Ejecuta(Comillas(bin) + " --dir " + Comillas(Ruta("lite")) + " --sqlite --lineas 50 --anio 2026");
+  for (const char* archivo : {"dbpar.mdb", "dbcon26.mdb", "dbmov26.mdb"}) {
+    SCOPED_TRACE(archivo);
+    const std::string jet = prueba::Lee(Ruta("jet/") + archivo), lite = prueba::Lee(Ruta("lite/") + archivo);
+    ASSERT_GE(jet.size(), datos::jet::kPagina);
+    EXPECT_EQ(jet.substr(4, 16), std::string("Standard Jet DB\0", 16));
+    EXPECT_EQ(jet[0x14], '\x01');
+    EXPECT_EQ(lite.substr(0, 16), std::string("SQLite format 3\0", 16));
+  }
+  EXPECT_EQ(Exporta(Ruta("jet/dbcon26.mdb"), "MOVIMIENTO").size(), 50u);
+  // --sqlite without --dir is a usage error.
+  int estado = std::system((Comillas(bin) + " --sqlite --lineas 5 >/dev/null 2>&1").c_str());
+  EXPECT_TRUE(WIFEXITED(estado) && WEXITSTATUS(estado) == 2);
 }
 
 }  // namespace
