@@ -66,6 +66,7 @@ class ProveedorJet final : public Proveedor {
   std::map<std::string, const jet::TablaJet*> tablas_;  // by name as SQLite knows it (any case)
   std::map<std::string, std::string> danadas_;  // tables left out, with why
   std::set<const jet::TablaJet*> copiadas_;
+  std::set<std::string> indexadas_;  // "TABLE.COLUMN"
 
   // A table left out for its damaged definition is named as such.
   [[noreturn]] void ErrorAlPreparar(sqlite3* db) {
@@ -93,8 +94,10 @@ class ProveedorJet final : public Proveedor {
 
   // SQLite builds no index on a virtual table, so a table probed once per
   // row of another (the inner side of a join, a look-up by parameter) is
-  // copied into an indexed temporary table, once. The largest table of a
-  // join stays a scan of the file.
+  // copied into a temporary table, once. The largest table of a join stays a
+  // scan of the file, and SQLite indexes the copies for the join by itself.
+  // A look-up by parameter gets an index on each column it reads, with the
+  // statistics that let SQLite pick the selective one.
   bool Copia(const Lecturas& leidas, bool conParametros) {
     std::vector<std::pair<const jet::TablaJet*, const std::set<std::string>*>> usadas;
     for (const auto& [nombre, columnas] : leidas)
@@ -105,26 +108,36 @@ class ProveedorJet final : public Proveedor {
                                     [](const auto& a, const auto& b) { return a.first->filas < b.first->filas; });
       usadas.erase(mayor);
     }
-    bool alguna = false;
+    bool cambio = false;
     for (const auto& [t, columnas] : usadas) {
-      if (!copiadas_.insert(t).second) continue;
-      CopiaTabla(*t, *columnas);
-      alguna = true;
+      if (copiadas_.insert(t).second) {
+        CopiaTabla(*t);
+        cambio = true;
+      }
+      if (conParametros) cambio |= Indexa(*t, *columnas);
     }
-    return alguna;
+    return cambio;
   }
 
-  void CopiaTabla(const jet::TablaJet& t, const std::set<std::string>& columnas) {
+  void CopiaTabla(const jet::TablaJet& t) {
     sqlite3* db = base_.get();
     std::string nombre = jet::NombreCitado(t.nombre);
     EjecutaSql(db, "CREATE TEMP TABLE " + nombre + jet::ColumnasDeclaradas(t));
     EjecutaSql(db, "INSERT INTO temp." + nombre + " SELECT * FROM main." + nombre);
-    int k = 0;
-    for (const std::string& c : columnas)
-      if (!c.empty())
-        EjecutaSql(db, "CREATE INDEX temp." + jet::NombreCitado("velorina_" + std::to_string(copiadas_.size()) + "_" +
-                                                             std::to_string(k++)) +
-                        " ON " + nombre + "(" + jet::NombreCitado(c) + ")");
+  }
+
+  bool Indexa(const jet::TablaJet& t, const std::set<std::string>& columnas) {
+    sqlite3* db = base_.get();
+    std::string nombre = jet::NombreCitado(t.nombre);
+    bool alguno = false;
+    for (const std::string& c : columnas) {
+      if (c.empty() || !indexadas_.insert(MayusculasAscii(t.nombre + "." + c)).second) continue;
+      EjecutaSql(db, "CREATE INDEX temp." + jet::NombreCitado("velorina_" + std::to_string(indexadas_.size())) +
+                         " ON " + nombre + "(" + jet::NombreCitado(c) + ")");
+      alguno = true;
+    }
+    if (alguno) EjecutaSql(db, "ANALYZE temp." + nombre);
+    return alguno;
   }
 };
 
