@@ -21,7 +21,7 @@ done
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 datos() {  # datos DIR LINEAS: a data directory and its movi.ini
-  "$BUILD_DIR/bin/velorina-muestra" --dir "$1" --sqlite --lineas "$2" --anio "$ANIO" >/dev/null
+  "$BUILD_DIR/bin/velorina-muestra" --dir "$1" --lineas "$2" --anio "$ANIO" >/dev/null
   printf '{TYPE}=JET\r\n{SERVER}=%s/\r\n{DBNAME}=dbcon%s.mdb\r\n{USERNAME}=\r\n{PASSWORD}=\r\n' \
     "$1" "${ANIO:2:2}" >"$1/movi.ini"
 }
