@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
 # Times velorina-export on a generated data directory against the sqlite3
 # shell running the same first query, and reports the exports' peak memory.
+# The same rows written as real Jet 4 files are exported too, against the
+# sqlite3 shell running both accounting queries on the stand-in and against
+# mdb-export dumping MOVIMIENTO and EGRESOS.
 #
 #   bench/run.sh [LINEAS]        (default 1000000 movement lines)
 #
@@ -20,7 +23,7 @@ DESDE=01-01-$ANIO
 HASTA=31-12-$ANIO
 ZONA=${ZONA:-01}
 
-for herramienta in "$BIN/velorina-export" "$BIN/velorina-muestra" sqlite3 /usr/bin/time; do
+for herramienta in "$BIN/velorina-export" "$BIN/velorina-muestra" sqlite3 mdb-export /usr/bin/time; do
   command -v "$herramienta" >/dev/null || { echo "falta $herramienta" >&2; exit 1; }
 done
 
@@ -30,8 +33,12 @@ DATOS="$TRABAJO/datos"
 mkdir -p "$DATOS"
 
 echo "Generando $LINEAS líneas de movimiento..."
-"$BIN/velorina-muestra" --dir "$DATOS" --lineas "$LINEAS" --anio "$ANIO" --semilla 1 >/dev/null
+"$BIN/velorina-muestra" --dir "$DATOS" --sqlite --lineas "$LINEAS" --anio "$ANIO" --semilla 1 >/dev/null
 printf '{TYPE}=JET\r\n{SERVER}=%s/\r\n{DBNAME}=\r\n{USERNAME}=\r\n{PASSWORD}=\r\n' "$DATOS" >"$TRABAJO/movi.ini"
+# The same rows as Jet 4 files.
+JET="$TRABAJO/jet"
+"$BIN/velorina-muestra" --dir "$JET" --lineas "$LINEAS" --anio "$ANIO" --semilla 1 >/dev/null
+printf '{TYPE}=JET\r\n{SERVER}=%s/\r\n{DBNAME}=\r\n{USERNAME}=\r\n{PASSWORD}=\r\n' "$JET" >"$TRABAJO/movi-jet.ini"
 
 AA=${ANIO:2:2}
 # The first query of the accounting export for "Todos" and of the credits
@@ -57,7 +64,7 @@ mide() {
 }
 
 # Warm the page cache so every timing reads the same way.
-cat "$DATOS"/*.mdb >/dev/null
+cat "$DATOS"/*.mdb "$JET"/*.mdb >/dev/null
 
 read -r t_a c_a m_a < <(mide sqlite3 -readonly "$DATOS/dbcon$AA.mdb" "$SQL_CONTABLE")
 read -r t_p c_p m_p < <(mide sqlite3 -readonly "$DATOS/dbcon$AA.mdb" "$SQL_PAGOS")
@@ -68,6 +75,17 @@ read -r t_c c_c m_c < <(mide "$BIN/velorina-export" comprobantes --ini "$TRABAJO
 read -r t_q c_q m_q < <(mide sqlite3 -readonly "$DATOS/dbmov$AA.mdb" "$SQL_CREDITOS")
 read -r t_d c_d m_d < <(mide "$BIN/velorina-export" creditos --ini "$TRABAJO/movi.ini" --desde "$DESDE" --hasta "$HASTA" \
   --salida "$TRABAJO/cre.txt" --reemplazar)
+# Jet 4 files: (e) both accounting queries in one sqlite3 run on the stand-in,
+# (m) mdb-export dumping the two tables they read, (j) the export.
+read -r t_e c_e m_e < <(mide sqlite3 -readonly "$DATOS/dbcon$AA.mdb" "$SQL_CONTABLE; $SQL_PAGOS")
+read -r t_m c_m m_m < <(mide sh -c 'mdb-export "$1" MOVIMIENTO && mdb-export "$1" EGRESOS' sh "$JET/dbcon$AA.mdb")
+read -r t_j c_j m_j < <(mide "$BIN/velorina-export" comprobantes --ini "$TRABAJO/movi-jet.ini" --desde "$DESDE" \
+  --hasta "$HASTA" --tipo 4 --salida "$TRABAJO/con-jet.txt" --reemplazar)
+read -r t_k c_k m_k < <(mide "$BIN/velorina-export" creditos --ini "$TRABAJO/movi-jet.ini" --desde "$DESDE" \
+  --hasta "$HASTA" --salida "$TRABAJO/cre-jet.txt" --reemplazar)
+# The same lines (within a voucher the SQL leaves the order open).
+cmp -s <(sort "$TRABAJO/con.txt") <(sort "$TRABAJO/con-jet.txt") && cmp -s "$TRABAJO/cre.txt" "$TRABAJO/cre-jet.txt" \
+  && iguales="sí" || iguales="NO"
 
 lineas() { tr -cd '\n' <"$1" | wc -c; }
 razon() { awk -v x="$1" -v y="$2" 'BEGIN { if (y > 0) printf "%.2f", x / y; else print "-" }'; }
@@ -81,10 +99,17 @@ printf '%-44s %8s %8s %9s %s\n' "(b) comprobantes --tipo 4" "$t_b" "$c_b" "$(lin
 printf '%-44s %8s %8s %9s %s\n' "(c) comprobantes --tipo 4 --zona $ZONA" "$t_c" "$c_c" "$(lineas "$TRABAJO/conzona.txt")" "$(mb "$m_c")"
 printf '%-44s %8s %8s\n' "(q) sqlite3, consulta de créditos" "$t_q" "$c_q"
 printf '%-44s %8s %8s %9s %s\n' "(d) creditos" "$t_d" "$c_d" "$(lineas "$TRABAJO/cre.txt")" "$(mb "$m_d")"
+printf '%-44s %8s %8s\n' "(e) sqlite3, las dos consultas contables" "$t_e" "$c_e"
+printf '%-44s %8s %8s\n' "(m) mdb-export MOVIMIENTO y EGRESOS" "$t_m" "$c_m"
+printf '%-44s %8s %8s %9s %s\n' "(j) comprobantes --tipo 4, archivos Jet" "$t_j" "$c_j" "$(lineas "$TRABAJO/con-jet.txt")" "$(mb "$m_j")"
+printf '%-44s %8s %8s %9s %s\n' "(k) creditos, archivos Jet" "$t_k" "$c_k" "$(lineas "$TRABAJO/cre-jet.txt")" "$(mb "$m_k")"
 echo
 echo "                 real    CPU    objetivo"
 echo "(b)/(a)         $(razon "$t_b" "$t_a")   $(razon "$c_b" "$c_a")   <= 1.5"
 echo "((a)+(p))/(a)   $(razon "$(awk -v x="$t_a" -v y="$t_p" 'BEGIN{print x+y}')" "$t_a")   $(razon "$(awk -v x="$c_a" -v y="$c_p" 'BEGIN{print x+y}')" "$c_a")   (las dos consultas solas)"
 echo "(c)/(a)         $(razon "$t_c" "$t_a")   $(razon "$c_c" "$c_a")   <= 2"
 echo "(d)/(q)         $(razon "$t_d" "$t_q")   $(razon "$c_d" "$c_q")   <= 2"
+echo "(j)/(e)         $(razon "$t_j" "$t_e")   $(razon "$c_j" "$c_e")   <= 1.5"
+echo "(j)/(m)         $(razon "$t_j" "$t_m")   $(razon "$c_j" "$c_m")   < 1"
+echo "archivos Jet iguales a los de la forma SQLite: $iguales"
 echo "memoria pico de las exportaciones: objetivo < 64 MB"

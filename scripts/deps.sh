@@ -6,6 +6,7 @@ paquetes=(
   qt6-base-dev libgl-dev qt6-translations-l10n
   libgtest-dev googletest
   libsqlite3-dev sqlite3
+  libmdb3 mdbtools-dev mdbtools
   unixodbc unixodbc-dev odbc-postgresql tdsodbc
   postgresql
   clang libclang-rt-14-dev

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, writes the sample data directory and a
-# movi.ini for it beside the program, and starts the program.
+# Installs what is missing, builds, writes the sample data directory (Jet 4
+# files) and a movi.ini for it beside the program, and starts the program.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh

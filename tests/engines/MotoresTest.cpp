@@ -1,6 +1,6 @@
-// Both export engines on small fixtures in the two engines (SQLite data files
-// and the PostgreSQL server), compared byte for byte with files written here
-// by hand from the layout rules.
+// Both export engines on small fixtures in the three providers (real Jet 4
+// files, the SQLite stand-in and the PostgreSQL server), compared byte for
+// byte with files written here by hand from the layout rules.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -182,10 +182,15 @@ std::map<std::string, std::string> LineasCredito() {
 
 // ---- running against one engine
 
-enum class Motor { Sqlite, Postgres };
+enum class Motor { Jet, Sqlite, Postgres };
 
 std::string Nombre(const ::testing::TestParamInfo<Motor>& i) {
-  return i.param == Motor::Sqlite ? "Sqlite" : "Postgres";
+  return i.param == Motor::Jet ? "Jet" : i.param == Motor::Sqlite ? "Sqlite" : "Postgres";
+}
+
+// The data directory of the file form the test runs on.
+MdMovi CreaDatos(Motor m, const Fixtura& f, const std::string& dir) {
+  return m == Motor::Jet ? prueba::CreaDatosJet(f, dir) : prueba::CreaDatosSqlite(f, dir);
 }
 
 class Motores : public ::testing::TestWithParam<Motor> {
@@ -199,7 +204,7 @@ class Motores : public ::testing::TestWithParam<Motor> {
           if (t.tabla != "NIT" && t.tabla != "AGENCIAS") una.tablas.push_back(t);
       cfg_ = prueba::CargaPostgres(una, ::testing::UnitTest::GetInstance()->current_test_info()->name());
     } else {
-      for (auto it = fixturas.rbegin(); it != fixturas.rend(); ++it) cfg_ = prueba::CreaDatosSqlite(*it, datos_.ruta());
+      for (auto it = fixturas.rbegin(); it != fixturas.rend(); ++it) cfg_ = CreaDatos(GetParam(), *it, datos_.ruta());
     }
     CnnPar_.Open(ArmaConexion(cfg_, EsJet(cfg_) ? "dbpar.mdb" : "dbpar"));
   }
@@ -343,7 +348,7 @@ TEST_P(Motores, CambioDeAnio) {
                                 "00800100200", "D", "0000000000002", "00", "RC ", "000N", "      "});
   const std::string f2001 = Une({"01", "20261231", "0002001", "00800100200", "0000N", "       ", "0000000000007", "0000000", "P"});
   const std::string f2002 = Une({"01", "20270102", "0002002", "00800100200", "0000N", "       ", "0000000000008", "0000000", "P"});
-  const bool jet = GetParam() == Motor::Sqlite;
+  const bool jet = GetParam() != Motor::Postgres;
   const Fecha desde{2026, 12, 30}, hasta{2027, 1, 2};
 
   Resultado r = Contable(4, desde, hasta, Zona("01"));
@@ -387,9 +392,9 @@ TEST_P(Motores, PreguntaAntesDeReemplazar) {
   EXPECT_TRUE(guion_.avisos.empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Ambos, Motores, ::testing::Values(Motor::Sqlite, Motor::Postgres), Nombre);
+INSTANTIATE_TEST_SUITE_P(Proveedores, Motores, ::testing::Values(Motor::Jet, Motor::Sqlite, Motor::Postgres), Nombre);
 
-// ---- error paths, on the data files
+// ---- error paths, on the data files of both forms
 
 // A script that can also mend the fault before it answers.
 class GuionQueArregla : public InterlocutorGuion {
@@ -404,10 +409,10 @@ class GuionQueArregla : public InterlocutorGuion {
   }
 };
 
-class Fallos : public ::testing::Test {
+class Fallos : public ::testing::TestWithParam<Motor> {
  protected:
   void Carga(const Fixtura& f) {
-    cfg_ = prueba::CreaDatosSqlite(f, datos_.ruta());
+    cfg_ = CreaDatos(GetParam(), f, datos_.ruta());
     CnnPar_.Open(ArmaConexion(cfg_, "dbpar.mdb"));
   }
   bool Contable(int tipo, Fecha ini, Fecha fin, FiltroZona filtro = {}) {
@@ -448,7 +453,7 @@ std::string RegistroRecibo(const std::string& doc8, std::string detalle40) {
 }
 
 // A Null detail answered Ignore: the field is missing from its record.
-TEST_F(Fallos, DetalleNuloIgnorado) {
+TEST_P(Fallos, DetalleNuloIgnorado) {
   Carga(Recibos({Recibo(10, Nu), Recibo(11, "Bien")}));
   guion_.respuestas = {Respuesta::Ignorar};
   EXPECT_TRUE(Contable(0, k1Mar, k31Mar));
@@ -460,7 +465,7 @@ TEST_F(Fallos, DetalleNuloIgnorado) {
 }
 
 // A document number that is not a number stops at the voucher's first row (13).
-TEST_F(Fallos, DocumentoNoNumerico) {
+TEST_P(Fallos, DocumentoNoNumerico) {
   Carga(Recibos({Recibo(10, "Letras", "12A")}));
   guion_.respuestas = {Respuesta::Ignorar};
   EXPECT_TRUE(Contable(0, k1Mar, k31Mar));
@@ -470,7 +475,7 @@ TEST_F(Fallos, DocumentoNoNumerico) {
 }
 
 // Retry after the fault is gone: the accounting file comes back.
-TEST_F(Fallos, ReintentoTrasArreglo) {
+TEST_P(Fallos, ReintentoTrasArreglo) {
   Carga(Recibos({Recibo(10, "Uno")}));
   fs::rename(Base("dbcon26.mdb"), Base("aparte.mdb"));
   guion_.arreglo = [&] { fs::rename(Base("aparte.mdb"), Base("dbcon26.mdb")); };
@@ -481,7 +486,7 @@ TEST_F(Fallos, ReintentoTrasArreglo) {
 }
 
 // Abort before the file is opened: an existing file stays as it was, even after Yes.
-TEST_F(Fallos, AbortoAntesDelArchivo) {
+TEST_P(Fallos, AbortoAntesDelArchivo) {
   Carga(Recibos({Recibo(10, "Uno")}));
   Escribe(salida_, "previo");
   for (const char* base : {"dbcon26.mdb", "dbmov26.mdb"}) {
@@ -500,7 +505,7 @@ TEST_F(Fallos, AbortoAntesDelArchivo) {
 }
 
 // Abort after the file is opened: the lines written so far stay.
-TEST_F(Fallos, AbortoConArchivoAbierto) {
+TEST_P(Fallos, AbortoConArchivoAbierto) {
   Carga(Recibos({Recibo(10, "Uno"), Recibo(11, Nu), Recibo(12, "Tres")}));
   guion_.respuestas = {Respuesta::Abortar};
   EXPECT_FALSE(Contable(0, k1Mar, k31Mar));
@@ -510,7 +515,7 @@ TEST_F(Fallos, AbortoConArchivoAbierto) {
 }
 
 // An unreadable amount answered Ignore keeps the last amount read.
-TEST_F(Fallos, ImporteNuloConservaElAnterior) {
+TEST_P(Fallos, ImporteNuloConservaElAnterior) {
   Fixtura f;
   f.tablas = {{"NIT", Nits()},
               {"FACTURAS",
@@ -528,7 +533,7 @@ TEST_F(Fallos, ImporteNuloConservaElAnterior) {
 }
 
 // The bytes on disk: Windows-1252 and CR LF.
-TEST_F(Fallos, BytesWindows1252) {
+TEST_P(Fallos, BytesWindows1252) {
   Carga(Recibos({Recibo(10, "ñandú €")}));
   EXPECT_TRUE(Contable(0, k1Mar, k31Mar));
   const std::string bytes = Lee(salida_);
@@ -536,6 +541,8 @@ TEST_F(Fallos, BytesWindows1252) {
   EXPECT_EQ(bytes.substr(40, 7), "\xF1" "and\xFA \x80");
   EXPECT_EQ(bytes.substr(120), "\r\n");
 }
+
+INSTANTIATE_TEST_SUITE_P(Archivos, Fallos, ::testing::Values(Motor::Jet, Motor::Sqlite), Nombre);
 
 }  // namespace
 }  // namespace velorina

@@ -1,6 +1,7 @@
-// Both engines on the sample data, loaded alike into the data files and the
-// server: the two providers give the same files, every record keeps its
-// layout, and nothing reaches the error prompt.
+// Both engines on the sample data, loaded alike into the data files (real
+// Jet 4 and the SQLite stand-in) and the server: the three providers give the
+// same files, every record keeps its layout, and nothing reaches the error
+// prompt.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -62,18 +63,29 @@ std::vector<std::string> Ordenadas(std::vector<std::string> v) {
   return v;
 }
 
-TEST(Muestra, LosDosProveedoresDanLosMismosArchivos) {
+MdMovi Directorio(const std::string& dir) {
+  MdMovi cfg;
+  cfg.CnnCargada = true;
+  cfg.CnnTipo = "JET";
+  cfg.CnnServidor = dir + "/";
+  return cfg;
+}
+
+void Iguales(const Salidas& a, const Salidas& b) {
+  EXPECT_EQ(Ordenadas(a.todos), Ordenadas(b.todos));
+  EXPECT_EQ(Ordenadas(a.zona), Ordenadas(b.zona));
+  EXPECT_EQ(a.creditos, b.creditos);
+  EXPECT_EQ(a.creditosZona, b.creditosZona);
+}
+
+TEST(Muestra, LosTresProveedoresDanLosMismosArchivos) {
   datos::OpcionesMuestra o;
   o.lineas = 3000;
   o.anio = 2026;
   o.semilla = 7;
   prueba::DirTemporal dir("muestra");
   datos::GeneraMuestra(o, *datos::DestinoSqlite(dir.ruta(), o.anio));
-  MdMovi cfg;
-  cfg.CnnCargada = true;
-  cfg.CnnTipo = "JET";
-  cfg.CnnServidor = dir.ruta() + "/";
-  const Salidas archivos = Exporta(cfg, dir.ruta());
+  const Salidas archivos = Exporta(Directorio(dir.ruta()), dir.ruta());
 
   ASSERT_GT(archivos.todos.size(), 2000u);
   ASSERT_LT(archivos.zona.size(), archivos.todos.size());
@@ -83,6 +95,13 @@ TEST(Muestra, LosDosProveedoresDanLosMismosArchivos) {
   for (const auto& l : archivos.creditos) {
     EXPECT_LE(l.size(), 61u) << l;
     EXPECT_EQ(l.substr(l.size() - 8), "0000000P") << l;
+  }
+
+  prueba::DirTemporal jet("muestra-jet");
+  datos::GeneraMuestra(o, *datos::DestinoJet(jet.ruta(), o.anio));
+  {
+    SCOPED_TRACE("Jet 4");
+    Iguales(Exporta(Directorio(jet.ruta()), jet.ruta()), archivos);
   }
 
   auto servidor = prueba::ServidorPg();
@@ -99,11 +118,7 @@ TEST(Muestra, LosDosProveedoresDanLosMismosArchivos) {
   pg.CnnUsuario = lector;
   pg.CnnClave = servidor->claveLector;
   prueba::DirTemporal otra("muestra-servidor");
-  const Salidas red = Exporta(pg, otra.ruta());
-  EXPECT_EQ(Ordenadas(red.todos), Ordenadas(archivos.todos));
-  EXPECT_EQ(Ordenadas(red.zona), Ordenadas(archivos.zona));
-  EXPECT_EQ(red.creditos, archivos.creditos);
-  EXPECT_EQ(red.creditosZona, archivos.creditosZona);
+  Iguales(Exporta(pg, otra.ruta()), archivos);
 }
 
 }  // namespace

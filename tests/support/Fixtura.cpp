@@ -57,13 +57,13 @@ DirTemporal::~DirTemporal() {
   std::filesystem::remove_all(ruta_, e);
 }
 
-MdMovi CreaDatosSqlite(const Fixtura& f, const std::string& directorio) {
-  CompruebaTablas(f);
-  return CreaDatosSqlite([&](datos::Destino& d) { Escribe(f, d); }, f.anio, directorio);
-}
+namespace {
 
-MdMovi CreaDatosSqlite(const Escritor& escribe, int anio, const std::string& directorio) {
-  escribe(*datos::DestinoSqlite(directorio, anio));
+using Fabrica = std::unique_ptr<datos::Destino> (*)(const std::string&, int);
+
+// The data directory written by `fabrica` and settings that point at it.
+MdMovi CreaDirectorio(Fabrica fabrica, const Escritor& escribe, int anio, const std::string& directorio) {
+  escribe(*fabrica(directorio, anio));
   MdMovi m;
   m.RutaApp = directorio + SEP;
   m.CnnCargada = true;
@@ -71,6 +71,29 @@ MdMovi CreaDatosSqlite(const Escritor& escribe, int anio, const std::string& dir
   m.CnnServidor = directorio + SEP;
   m.CnnBase = datos::NombreArchivo(BaseDatos::Con, anio);
   return m;
+}
+
+MdMovi CreaDirectorio(Fabrica fabrica, const Fixtura& f, const std::string& directorio) {
+  CompruebaTablas(f);
+  return CreaDirectorio(fabrica, [&](datos::Destino& d) { Escribe(f, d); }, f.anio, directorio);
+}
+
+}  // namespace
+
+MdMovi CreaDatosSqlite(const Fixtura& f, const std::string& directorio) {
+  return CreaDirectorio(datos::DestinoSqlite, f, directorio);
+}
+
+MdMovi CreaDatosSqlite(const Escritor& escribe, int anio, const std::string& directorio) {
+  return CreaDirectorio(datos::DestinoSqlite, escribe, anio, directorio);
+}
+
+MdMovi CreaDatosJet(const Fixtura& f, const std::string& directorio) {
+  return CreaDirectorio(datos::DestinoJet, f, directorio);
+}
+
+MdMovi CreaDatosJet(const Escritor& escribe, int anio, const std::string& directorio) {
+  return CreaDirectorio(datos::DestinoJet, escribe, anio, directorio);
 }
 
 MdMovi CargaPostgres(const Fixtura& f, const std::string& nombre) {

@@ -1,6 +1,7 @@
-// Test data in the real engines: the same fixture as a SQLite data directory
-// (the Access-file form) and in the PostgreSQL test server (the server form),
-// with the connection settings that reach each.
+// Test data in the real engines: the same fixture as a data directory of
+// Jet 4 files or of the SQLite stand-in (the Access-file form) and in the
+// PostgreSQL test server (the server form), with the connection settings
+// that reach each.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -56,6 +57,10 @@ class DirTemporal {
 // settings for it: CnnTipo "JET", CnnServidor the directory with a final
 // separator, no password.
 MdMovi CreaDatosSqlite(const Fixtura& f, const std::string& directorio);
+// The same as real Jet 4 files (texts Text(n), numbers Long Integer, dates
+// Date/Time, amounts Currency); SQL text is applied through a scratch SQLite
+// database before the files are written.
+MdMovi CreaDatosJet(const Fixtura& f, const std::string& directorio);
 
 // Loads the fixture into dbpar, dbcon and dbmov of the test server, in a
 // schema of its own (`nombre`, unique within the test program), and returns
@@ -68,6 +73,7 @@ MdMovi CargaPostgres(const Fixtura& f, const std::string& nombre);
 // creates and fills the tables and calls Termina.
 using Escritor = std::function<void(datos::Destino&)>;
 MdMovi CreaDatosSqlite(const Escritor& escribe, int anio, const std::string& directorio);
+MdMovi CreaDatosJet(const Escritor& escribe, int anio, const std::string& directorio);
 MdMovi CargaPostgres(const Escritor& escribe, const std::string& nombre);
 
 // The running test server, or nullopt.

@@ -1,5 +1,5 @@
-// Where sample or fixture rows are written: the SQLite files of a data
-// directory, or the PostgreSQL test server. Both are writable connections of
+// Where sample or fixture rows are written: the files of a data directory
+// (Jet 4, or the SQLite stand-in), or the PostgreSQL test server. Both are writable connections of
 // their own; the database client never writes.
 #pragma once
 
@@ -29,6 +29,12 @@ class Destino {
 // dbpar.mdb, dbconYY.mdb and dbmovYY.mdb in `directorio` (created when
 // missing), replacing existing files.
 std::unique_ptr<Destino> DestinoSqlite(const std::string& directorio, int anio);
+
+// The same files as real Jet 4 databases, as Access writes them: texts as
+// Text(n), whole numbers as Long Integer, dates as Date/Time, amounts as
+// Currency. SQL given to Sql runs in a scratch SQLite database of the same
+// tables, and the rows it leaves there are appended at Termina.
+std::unique_ptr<Destino> DestinoJet(const std::string& directorio, int anio);
 
 // The databases dbpar, dbcon, dbmov of the server, as its owner role. With
 // an empty `esquema` the tables go to "public" and the server's reader role

@@ -1,9 +1,10 @@
 // velorina-muestra: sample databases for the program and its tests.
-//   velorina-muestra --dir DIR --lineas N --anio YYYY [--semilla S]
+//   velorina-muestra --dir DIR [--sqlite] --lineas N --anio YYYY [--semilla S]
 //   velorina-muestra --pg [--esquema NOMBRE] --lineas N --anio YYYY [--semilla S]
-// --dir writes dbpar.mdb, dbconYY.mdb and dbmovYY.mdb (SQLite) into DIR,
-// replacing them; --pg loads the same data into the PostgreSQL test server
-// that scripts/pg-server.sh describes in the environment.
+// --dir writes dbpar.mdb, dbconYY.mdb and dbmovYY.mdb into DIR, replacing
+// them: Jet 4 files, or with --sqlite the SQLite stand-in; --pg loads the
+// same data into the PostgreSQL test server that scripts/pg-server.sh
+// describes in the environment.
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -17,7 +18,8 @@ namespace {
 
 int Uso() {
   std::fputs(
-      "uso: velorina-muestra (--dir DIR | --pg [--esquema NOMBRE]) --lineas N --anio AAAA [--semilla S]\n", stderr);
+      "uso: velorina-muestra (--dir DIR [--sqlite] | --pg [--esquema NOMBRE]) --lineas N --anio AAAA [--semilla S]\n",
+      stderr);
   return 2;
 }
 
@@ -35,13 +37,15 @@ int main(int argc, char** argv) {
   o.hoy = velorina::Hoy();
   o.anio = o.hoy.anio;
   std::string dir, esquema;
-  bool pg = false;
+  bool pg = false, sqlite = false;
   for (int i = 1; i < argc; ++i) {
     std::string_view a = argv[i];
     bool conValor = i + 1 < argc;
     long long n = 0;
     if (a == "--pg") {
       pg = true;
+    } else if (a == "--sqlite") {
+      sqlite = true;
     } else if (a == "--dir" && conValor) {
       dir = argv[++i];
     } else if (a == "--esquema" && conValor) {
@@ -56,11 +60,12 @@ int main(int argc, char** argv) {
       return Uso();
     }
   }
-  if (dir.empty() && !pg) return Uso();
+  if ((dir.empty() && !pg) || (sqlite && dir.empty())) return Uso();
   try {
     if (!dir.empty()) {
-      GeneraMuestra(o, *DestinoSqlite(dir, o.anio));
-      std::printf("%s: %lld líneas de movimiento del año %d\n", dir.c_str(), static_cast<long long>(o.lineas), o.anio);
+      GeneraMuestra(o, sqlite ? *DestinoSqlite(dir, o.anio) : *DestinoJet(dir, o.anio));
+      std::printf("%s: %lld líneas de movimiento del año %d (%s)\n", dir.c_str(), static_cast<long long>(o.lineas),
+                  o.anio, sqlite ? "SQLite" : "Jet 4");
     }
     if (pg) {
       auto servidor = ServidorPgDelEntorno();

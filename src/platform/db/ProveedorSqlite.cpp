@@ -16,8 +16,6 @@ namespace velorina {
 
 namespace {
 
-using BaseSqlite = std::shared_ptr<sqlite3>;
-
 constexpr int EsperaOcupadaMs = 5000;
 
 enum class Clase { SinTipo, Texto, Entero, Fecha, Moneda };
@@ -36,9 +34,7 @@ Clase ClaseDeclarada(const char* declarado) {
   return Clase::SinTipo;
 }
 
-[[noreturn]] void ErrorDe(sqlite3* db) {
-  throw ErrorEjecucion(sqlite3_extended_errcode(db), sqlite3_errmsg(db));
-}
+[[noreturn]] void ErrorDe(sqlite3* db) { ErrorSqlite(db); }
 
 std::string_view TextoColumna(sqlite3_stmt* st, int i) {
   const unsigned char* p = sqlite3_column_text(st, i);
@@ -195,14 +191,7 @@ class ProveedorSqlite final : public Proveedor {
     sqlite3_stmt* st = nullptr;
     if (sqlite3_prepare_v2(db, traducido.c_str(), static_cast<int>(traducido.size()) + 1, &st, nullptr) != SQLITE_OK)
       ErrorDe(db);
-    if (st == nullptr) throw ErrorEjecucion(SQLITE_MISUSE, "No hay consulta que ejecutar.");
-    auto cursor = std::make_unique<CursorSqlite>(base_, st);
-    if (static_cast<std::size_t>(sqlite3_bind_parameter_count(st)) != parametros.size())
-      throw ErrorEjecucion(SQLITE_RANGE, "La consulta espera " + std::to_string(sqlite3_bind_parameter_count(st)) +
-                                             " parámetros y recibió " + std::to_string(parametros.size()) + ".");
-    for (std::size_t i = 0; i < parametros.size(); ++i) Enlaza(db, st, static_cast<int>(i + 1), parametros[i]);
-    cursor->Empieza();
-    return cursor;
+    return CursorSqliteDe(base_, st, parametros);
   }
 
  private:
@@ -227,33 +216,26 @@ std::string UriDe(const std::string& ruta) {
   return uri + "?mode=ro";
 }
 
-// The file must exist and be a SQLite 3 database; an Access file is named
-// as such, so the user knows to convert the data directory.
-void CompruebaCabecera(const std::string& ruta) {
-  std::FILE* f = std::fopen(ruta.c_str(), "rb");
-  if (f == nullptr) {
-    int e = errno;
-    throw ErrorEjecucion(SQLITE_CANTOPEN, "No se puede abrir el archivo de base de datos '" + ruta +
-                                              "': " + (e == ENOENT ? "no existe." : std::strerror(e)));
-  }
-  char cabecera[32] = {};
-  std::size_t leidos = std::fread(cabecera, 1, sizeof cabecera, f);
-  std::fclose(f);
-  std::string_view c(cabecera, leidos);
-  if (c.size() >= 16 && c.substr(0, 16) == std::string_view("SQLite format 3\0", 16)) return;
-  if (c.size() >= 19 && (c.substr(4, 15) == "Standard Jet DB" || c.substr(4, 15) == "Standard ACE DB"))
-    throw ErrorEjecucion(SQLITE_NOTADB, "El archivo '" + ruta +
-                                            "' es una base de datos de Access (Jet). Esta versión lee la forma "
-                                            "SQLite del directorio de datos: convierta los archivos a SQLite 3.");
-  throw ErrorEjecucion(SQLITE_NOTADB, "El archivo '" + ruta + "' no es una base de datos SQLite 3.");
-}
-
 }  // namespace
+
+void ErrorSqlite(sqlite3* db) { throw ErrorEjecucion(sqlite3_extended_errcode(db), sqlite3_errmsg(db)); }
+
+std::unique_ptr<CursorProveedor> CursorSqliteDe(BaseSqlite base, sqlite3_stmt* st,
+                                                const std::vector<Valor>& parametros) {
+  sqlite3* db = base.get();
+  if (st == nullptr) throw ErrorEjecucion(SQLITE_MISUSE, "No hay consulta que ejecutar.");
+  auto cursor = std::make_unique<CursorSqlite>(std::move(base), st);
+  if (static_cast<std::size_t>(sqlite3_bind_parameter_count(st)) != parametros.size())
+    throw ErrorEjecucion(SQLITE_RANGE, "La consulta espera " + std::to_string(sqlite3_bind_parameter_count(st)) +
+                                           " parámetros y recibió " + std::to_string(parametros.size()) + ".");
+  for (std::size_t i = 0; i < parametros.size(); ++i) Enlaza(db, st, static_cast<int>(i + 1), parametros[i]);
+  cursor->Empieza();
+  return cursor;
+}
 
 std::unique_ptr<Proveedor> AbreSqlite(const CadenaConexion& cadena) {
   // The database password of an Access file has no meaning for SQLite.
   std::string ruta = cadena.ValorO("Data Source");
-  CompruebaCabecera(ruta);
   sqlite3* db = nullptr;
   int rc = sqlite3_open_v2(UriDe(ruta).c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX, nullptr);
   BaseSqlite base(db, sqlite3_close_v2);

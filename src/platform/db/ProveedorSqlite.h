@@ -6,9 +6,22 @@
 #include "CadenaConexion.h"
 #include "Proveedor.h"
 
+struct sqlite3;
+struct sqlite3_stmt;
+
 namespace velorina {
 
-// Opens "Data Source" read-only; never creates it.
+using BaseSqlite = std::shared_ptr<sqlite3>;
+
+// A query prepared on `base` (its SQL already in SQLite's form) as the
+// client's cursor: binds the parameters and fetches the first row. Owns `st`
+// from the call on. Values are read by each column's declared type.
+std::unique_ptr<CursorProveedor> CursorSqliteDe(BaseSqlite base, sqlite3_stmt* st,
+                                                const std::vector<Valor>& parametros);
+// The connection's last error, thrown.
+[[noreturn]] void ErrorSqlite(sqlite3* db);
+
+// Opens "Data Source", a SQLite file, read-only; never creates it.
 std::unique_ptr<Proveedor> AbreSqlite(const CadenaConexion& cadena);
 
 }  // namespace velorina

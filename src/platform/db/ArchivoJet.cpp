@@ -1,0 +1,149 @@
+#include "ArchivoJet.h"
+
+#include <fcntl.h>
+#include <mdbtools.h>
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <memory>
+
+#include "../Errores.h"
+
+namespace velorina::jet {
+
+namespace {
+
+constexpr std::uint32_t kBitsHoja = (kPagina - 4) * 8;  // pages one map page covers
+
+struct CierraMdb {
+  void operator()(MdbHandle* m) const { mdb_close(m); }
+};
+struct LiberaTabla {
+  void operator()(MdbTableDef* t) const { mdb_free_tabledef(t); }
+};
+
+[[noreturn]] void NoSeLee(const std::string& ruta, const std::string& por) {
+  throw ErrorEjecucion(SQLITE_CORRUPT, "No se puede leer la base de datos de Access '" + ruta + "': " + por);
+}
+
+ColumnaJet ColumnaDe(const MdbColumn& c) {
+  ColumnaJet r;
+  r.nombre = c.name;
+  r.tipo = c.col_type;
+  r.numero = c.col_num;
+  r.fija = c.is_fixed != 0;
+  r.desplazamiento = c.fixed_offset;
+  r.variable = static_cast<int>(c.var_col_num);
+  r.tamano = c.col_size;
+  return r;
+}
+
+TablaJet TablaDe(MdbCatalogEntry* e, MdbTableDef& t) {
+  TablaJet r;
+  r.nombre = e->object_name;
+  r.definicion = static_cast<std::uint32_t>(e->table_pg);
+  r.filas = t.num_rows;
+  r.variables = t.num_var_cols > 0;
+  r.mapa.assign(t.usage_map, t.usage_map + t.map_sz);
+  int fijas = 0;
+  for (guint i = 0; i < t.columns->len; ++i) {
+    r.columnas.push_back(ColumnaDe(*static_cast<MdbColumn*>(g_ptr_array_index(t.columns, i))));
+    if (r.columnas.back().fija) r.columnas.back().ordenFija = fijas++;
+  }
+  return r;
+}
+
+}  // namespace
+
+ArchivoJet::ArchivoJet(std::string ruta) : ruta_(std::move(ruta)) {
+  fd_ = ::open(ruta_.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd_ < 0) NoSeLee(ruta_, std::strerror(errno));
+  try {
+    LeeTablas();
+  } catch (...) {
+    ::close(fd_);
+    throw;
+  }
+}
+
+ArchivoJet::~ArchivoJet() { ::close(fd_); }
+
+void ArchivoJet::LeeTablas() {
+  std::unique_ptr<MdbHandle, CierraMdb> mdb(mdb_open(ruta_.c_str(), MDB_NOFLAGS));
+  if (!mdb) NoSeLee(ruta_, "libmdb no la reconoce.");
+  GPtrArray* catalogo = mdb_read_catalog(mdb.get(), MDB_TABLE);
+  if (catalogo == nullptr) NoSeLee(ruta_, "su catálogo está dañado.");
+  for (guint i = 0; i < catalogo->len; ++i) {
+    auto* e = static_cast<MdbCatalogEntry*>(g_ptr_array_index(catalogo, i));
+    if (!mdb_is_user_table(e)) continue;
+    std::unique_ptr<MdbTableDef, LiberaTabla> t(mdb_read_table(e));
+    if (!t || !mdb_read_columns(t.get()) || t->map_sz < 1) {
+      danadas_.emplace_back(e->object_name, "No se puede leer la base de datos de Access '" + ruta_ +
+                                                "': la definición de la tabla " + e->object_name + " está dañada.");
+      continue;
+    }
+    tablas_.push_back(TablaDe(e, *t));
+  }
+}
+
+void ArchivoJet::Lee(std::uint32_t n, Pagina& pagina) const {
+  auto desde = static_cast<off_t>(n) * static_cast<off_t>(kPagina);
+  std::size_t hecho = 0;
+  while (hecho < kPagina) {
+    ssize_t r = ::pread(fd_, pagina.data() + hecho, kPagina - hecho, desde + static_cast<off_t>(hecho));
+    if (r < 0 && errno == EINTR) continue;
+    if (r < 0) throw ErrorJet("no se pudo leer la página " + std::to_string(n) + ": " + std::strerror(errno));
+    if (r == 0) throw ErrorJet("falta la página " + std::to_string(n) + ": el archivo está truncado");
+    hecho += static_cast<std::size_t>(r);
+  }
+}
+
+MapaPaginas::MapaPaginas(const ArchivoJet& archivo, const std::vector<std::uint8_t>& mapa)
+    : archivo_(archivo), mapa_(mapa) {
+  if (mapa_.empty() || mapa_[0] > 1) throw ErrorJet("el mapa de páginas de una tabla es de un tipo desconocido");
+  if (mapa_[0] == 0 && mapa_.size() < 5) throw ErrorJet("el mapa de páginas de una tabla está incompleto");
+}
+
+// Whether `bit` is set; `fin` when the map has no such bit.
+bool MapaPaginas::BitEn(std::uint32_t bit, bool& fin) {
+  if (mapa_[0] == 0) {
+    std::size_t byte = 5 + bit / 8;
+    fin = byte >= mapa_.size();
+    return !fin && (mapa_[byte] >> (bit % 8)) & 1;
+  }
+  std::uint32_t indice = bit / kBitsHoja;
+  std::size_t en = 1 + 4 * static_cast<std::size_t>(indice);
+  fin = en + 4 > mapa_.size();
+  if (fin) return false;
+  std::uint32_t hoja = Le32(mapa_, en);
+  if (hoja == 0) return false;
+  if (hoja != paginaMapa_) {
+    archivo_.Lee(hoja, hoja_);
+    if (hoja_[0] != kPaginaMapa)
+      throw ErrorJet("la página " + std::to_string(hoja) + " no es una página de mapa (tipo " +
+                     std::to_string(hoja_[0]) + ")");
+    paginaMapa_ = hoja;
+  }
+  std::uint32_t b = bit % kBitsHoja;
+  return (hoja_[4 + b / 8] >> (b % 8)) & 1;
+}
+
+std::uint32_t MapaPaginas::Siguiente() {
+  std::uint32_t base = mapa_[0] == 0 ? Le32(mapa_, 1) : 0;
+  for (bool fin = false;;) {
+    std::uint32_t bit = bit_++;
+    if (BitEn(bit, fin) && base + bit != 0) return base + bit;
+    if (fin) {
+      bit_ = bit;
+      return 0;
+    }
+    // A whole empty byte, or a map page that is not there, is skipped at once.
+    if (mapa_[0] == 1 && bit % kBitsHoja == 0 && Le32(mapa_, 1 + 4 * static_cast<std::size_t>(bit / kBitsHoja)) == 0)
+      bit_ = bit + kBitsHoja;
+  }
+}
+
+}  // namespace velorina::jet

@@ -1,0 +1,66 @@
+// A Jet 4 file open for reading: its tables' structure, read once with
+// libmdb, and its pages, read with pread.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "PaginaJet.h"
+
+namespace velorina::jet {
+
+struct TablaJet {
+  std::string nombre;
+  std::uint32_t definicion = 0;  // the page of its definition; its data pages name it
+  std::uint32_t filas = 0;       // as the definition counts them: an estimate
+  bool variables = false;        // rows carry the variable-column offset table
+  std::vector<ColumnaJet> columnas;
+  std::vector<std::uint8_t> mapa;  // the usage map: which pages hold its rows
+};
+
+using Pagina = std::array<std::uint8_t, kPagina>;
+
+class ArchivoJet {
+ public:
+  // Reads the catalog and every user table's definition; throws ErrorEjecucion.
+  explicit ArchivoJet(std::string ruta);
+  ~ArchivoJet();
+  ArchivoJet(const ArchivoJet&) = delete;
+  ArchivoJet& operator=(const ArchivoJet&) = delete;
+
+  const std::string& Ruta() const { return ruta_; }
+  const std::vector<TablaJet>& Tablas() const { return tablas_; }
+  // The tables whose definition could not be read, with why: the others
+  // stay readable.
+  const std::vector<std::pair<std::string, std::string>>& Danadas() const { return danadas_; }
+  // Page `n`, whole; throws ErrorJet past the end of the file.
+  void Lee(std::uint32_t n, Pagina& pagina) const;
+
+ private:
+  std::string ruta_;
+  int fd_ = -1;
+  std::vector<TablaJet> tablas_;
+  std::vector<std::pair<std::string, std::string>> danadas_;
+  void LeeTablas();
+};
+
+// The pages a usage map marks, in order: an inline bitmap (type 0) or a list
+// of map pages, each a bitmap of its own stretch of the file (type 1).
+class MapaPaginas {
+ public:
+  MapaPaginas(const ArchivoJet& archivo, const std::vector<std::uint8_t>& mapa);
+  // The next page, or 0 after the last one.
+  std::uint32_t Siguiente();
+
+ private:
+  const ArchivoJet& archivo_;
+  Bytes mapa_;
+  std::uint32_t bit_ = 0;  // next bit to look at, over the whole map
+  std::uint32_t paginaMapa_ = UINT32_MAX;  // which map page `hoja_` holds
+  Pagina hoja_{};
+  bool BitEn(std::uint32_t bit, bool& fin);
+};
+
+}  // namespace velorina::jet

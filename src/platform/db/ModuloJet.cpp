@@ -1,0 +1,322 @@
+// The tables of a Jet file as SQLite virtual tables: "CREATE VIRTUAL TABLE t
+// USING jet(k)" is the file's k-th table, scanned page by page in the order
+// of its usage map. Values are decoded only when SQLite asks for them.
+#include "ModuloJet.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <new>
+
+#include "../Moneda.h"
+#include "PaginaJet.h"
+
+namespace velorina::jet {
+
+namespace {
+
+constexpr int kMaxSaltos = 4;  // a moved row moved again, at most this often
+
+// One table of the file.
+struct TablaVirtual {
+  sqlite3_vtab base{};
+  const ArchivoJet* archivo = nullptr;
+  const TablaJet* tabla = nullptr;
+};
+
+// A scan of one table.
+struct CursorJet {
+  sqlite3_vtab_cursor base{};
+  const ArchivoJet* archivo = nullptr;
+  const TablaJet* tabla = nullptr;
+  std::unique_ptr<MapaPaginas> mapa;
+  Pagina pagina{};      // the data page being read
+  Pagina otra{};        // where a moved row or a long value lives
+  std::uint32_t numero = 0;
+  int filas = 0;
+  int fila = 0;
+  bool fin = true;
+  Bytes actual;
+  bool abierta = false;
+  FilaJet cruda;
+  std::string texto;
+  std::vector<std::uint8_t> largo;
+  sqlite3_int64 id = 0;
+};
+
+std::string Citado(const std::string& nombre) {
+  std::string s = "\"";
+  for (char c : nombre) s += c == '"' ? std::string("\"\"") : std::string(1, c);
+  return s + '"';
+}
+
+// The declared type, so that the client reads each column as the stand-in's.
+std::string Declarado(const ColumnaJet& c) {
+  switch (c.tipo) {
+    case kSiNo: case kByte: case kEntero: case kLargo: return "INTEGER";
+    case kMoneda: return "CURRENCY";
+    case kSimple: return "FLOAT";
+    case kDoble: return "DOUBLE";
+    case kFechaHora: return "DATETIME";
+    case kTexto: return "VARCHAR(" + std::to_string(c.tamano / 2) + ") COLLATE NOCASE";
+    case kMemo: return "MEMO COLLATE NOCASE";
+    case kGuid: return "GUID COLLATE NOCASE";
+    case kNumerico: return "NUMERIC";
+    default: return "BLOB";
+  }
+}
+
+std::string Mensaje(const CursorJet& c, const char* que) {
+  return "El archivo '" + c.archivo->Ruta() + "' está dañado: " + que + " (tabla " + c.tabla->nombre + ").";
+}
+
+// Runs `f`, turning a damaged file into the virtual table's error.
+template <class F>
+int Protegido(CursorJet* c, F&& f) {
+  try {
+    f();
+    return SQLITE_OK;
+  } catch (const ErrorJet& e) {
+    sqlite3_free(c->base.pVtab->zErrMsg);
+    c->base.pVtab->zErrMsg = sqlite3_mprintf("%s", Mensaje(*c, e.what()).c_str());
+    return SQLITE_CORRUPT;
+  } catch (const std::bad_alloc&) {
+    return SQLITE_NOMEM;
+  }
+}
+
+// The row an entry of a page stands for: itself, or where it moved to.
+Bytes Resuelve(CursorJet& c, EntradaFila e) {
+  for (int saltos = 0; e.movida; ++saltos) {
+    if (saltos == kMaxSaltos) throw ErrorJet("un registro movido no lleva a ningún sitio");
+    Puntero p = PunteroDe(e.fila);
+    c.archivo->Lee(p.pagina, c.otra);
+    if (DuenoPaginaDatos(c.otra, p.pagina) != c.tabla->definicion)
+      throw ErrorJet("un registro movido apunta a una página de otra tabla");
+    if (p.fila >= FilasEnPagina(c.otra)) throw ErrorJet("un registro movido apunta fuera de su página");
+    e = Entrada(c.otra, p.fila, true);
+  }
+  return e.fila;
+}
+
+// Moves to the next live row, reading pages as the map names them.
+void Avanza(CursorJet& c) {
+  c.abierta = false;
+  while (true) {
+    if (++c.fila >= c.filas) {
+      c.numero = c.mapa->Siguiente();
+      if (c.numero == 0) {
+        c.fin = true;
+        return;
+      }
+      c.archivo->Lee(c.numero, c.pagina);
+      // A page the map still names after the table let it go belongs to another now.
+      if (DuenoPaginaDatos(c.pagina, c.numero) != c.tabla->definicion) {
+        c.filas = 0;
+        continue;
+      }
+      c.filas = FilasEnPagina(c.pagina);
+      c.fila = -1;
+      continue;
+    }
+    EntradaFila e = Entrada(c.pagina, c.fila);
+    if (e.borrada) continue;
+    c.actual = Resuelve(c, e);
+    c.id = (static_cast<sqlite3_int64>(c.numero) << 8) | c.fila;
+    return;
+  }
+}
+
+// A long value's bytes: inline, on one row elsewhere, or along a chain of rows.
+Bytes Largo(CursorJet& c, Bytes d) {
+  Memo m = MemoDe(d);
+  if (m.tipo == 0) return m.enLinea;
+  c.largo.clear();
+  Puntero p = m.primero;
+  for (std::uint32_t saltos = 0; c.largo.size() < m.largo; ++saltos) {
+    if (p.pagina == 0 || saltos > m.largo / 64 + 2) throw ErrorJet("un campo memo termina antes de tiempo");
+    c.archivo->Lee(p.pagina, c.otra);
+    DuenoPaginaDatos(c.otra, p.pagina);
+    if (p.fila >= FilasEnPagina(c.otra)) throw ErrorJet("un campo memo apunta fuera de su página");
+    Bytes f = Entrada(c.otra, p.fila, true).fila;
+    if (m.tipo == 2) {
+      p = PunteroDe(f);
+      f = f.subspan(4);
+    }
+    std::size_t falta = m.largo - c.largo.size();
+    c.largo.insert(c.largo.end(), f.begin(), f.begin() + static_cast<std::ptrdiff_t>(std::min(falta, f.size())));
+    if (m.tipo == 1) break;
+  }
+  if (c.largo.size() != m.largo) throw ErrorJet("un campo memo es más corto de lo que dice");
+  return c.largo;
+}
+
+void Texto(sqlite3_context* ctx, const std::string& s) {
+  sqlite3_result_text(ctx, s.data(), static_cast<int>(s.size()), SQLITE_TRANSIENT);
+}
+
+// Currency goes to SQLite as a number the client reads back exactly (a whole
+// number, or a double that is the nearest one to the amount), else as its
+// exact decimal text.
+void ResultadoMoneda(sqlite3_context* ctx, std::int64_t n, std::string& texto) {
+  if (n % 10000 == 0) return sqlite3_result_int64(ctx, n / 10000);
+  double d = static_cast<double>(n) / 10000.0;
+  if (std::fabs(d) < 1e11 && std::llround(d * 10000.0) == n) return sqlite3_result_double(ctx, d);
+  texto.clear();
+  AgregaTextoPlano(Moneda{n}, texto);
+  Texto(ctx, texto);
+}
+
+void DaValor(CursorJet& c, sqlite3_context* ctx, const ColumnaJet& col) {
+  if (!c.abierta) {
+    c.cruda.Abre(c.actual, c.tabla->variables);
+    c.abierta = true;
+  }
+  if (col.tipo == kSiNo) return sqlite3_result_int(ctx, c.cruda.Bit(col) ? -1 : 0);
+  Bytes d;
+  if (!c.cruda.Campo(col, d)) return sqlite3_result_null(ctx);
+  switch (col.tipo) {
+    case kByte: case kEntero: case kLargo: return sqlite3_result_int64(ctx, Entero64(d));
+    case kMoneda: return ResultadoMoneda(ctx, Entero64(d), c.texto);
+    case kSimple: return sqlite3_result_double(ctx, Simple(d));
+    case kDoble: return sqlite3_result_double(ctx, Doble(d));
+    case kFechaHora: TextoFecha(Doble(d), c.texto); return Texto(ctx, c.texto);
+    case kTexto: TextoUtf8(d, c.texto); return Texto(ctx, c.texto);
+    case kMemo: TextoUtf8(Largo(c, d), c.texto); return Texto(ctx, c.texto);
+    case kGuid: TextoGuid(d, c.texto); return Texto(ctx, c.texto);
+    case kOle: d = Largo(c, d); [[fallthrough]];
+    case kBinario: return sqlite3_result_blob(ctx, d.data(), static_cast<int>(d.size()), SQLITE_TRANSIENT);
+    default: {
+      std::string m = "la columna " + col.nombre + " es de un tipo de Access que no se lee (" +
+                      std::to_string(col.tipo) + ")";
+      sqlite3_result_error(ctx, m.c_str(), -1);
+    }
+  }
+}
+
+// xCreate, xConnect: declares the table's columns.
+int Conecta(sqlite3* db, void* aux, int argc, const char* const* argv, sqlite3_vtab** vt, char** error) {
+  auto* archivo = static_cast<const ArchivoJet*>(aux);
+  std::size_t k = argc > 3 ? std::strtoul(argv[3], nullptr, 10) : SIZE_MAX;
+  if (k >= archivo->Tablas().size()) {
+    *error = sqlite3_mprintf("tabla de Access desconocida");
+    return SQLITE_ERROR;
+  }
+  const TablaJet& t = archivo->Tablas()[k];
+  int rc = sqlite3_declare_vtab(db, ("CREATE TABLE x" + ColumnasDeclaradas(t)).c_str());
+  if (rc != SQLITE_OK) return rc;
+  auto* v = new (std::nothrow) TablaVirtual;
+  if (v == nullptr) return SQLITE_NOMEM;
+  v->archivo = archivo;
+  v->tabla = &t;
+  *vt = &v->base;
+  return SQLITE_OK;
+}
+
+// xBestIndex: always a full scan, its cost the table's size.
+int MejorIndice(sqlite3_vtab* vt, sqlite3_index_info* info) {
+  auto filas = static_cast<double>(reinterpret_cast<TablaVirtual*>(vt)->tabla->filas);
+  info->estimatedCost = 10.0 + filas;
+  info->estimatedRows = static_cast<sqlite3_int64>(filas) + 1;
+  return SQLITE_OK;
+}
+
+// xDisconnect, xDestroy.
+int Desconecta(sqlite3_vtab* vt) {
+  delete reinterpret_cast<TablaVirtual*>(vt);
+  return SQLITE_OK;
+}
+
+// xOpen.
+int Abre(sqlite3_vtab* vt, sqlite3_vtab_cursor** cur) {
+  auto* v = reinterpret_cast<TablaVirtual*>(vt);
+  auto* c = new (std::nothrow) CursorJet;
+  if (c == nullptr) return SQLITE_NOMEM;
+  c->archivo = v->archivo;
+  c->tabla = v->tabla;
+  *cur = &c->base;
+  return SQLITE_OK;
+}
+
+// xClose.
+int Cierra(sqlite3_vtab_cursor* cur) {
+  delete reinterpret_cast<CursorJet*>(cur);
+  return SQLITE_OK;
+}
+
+// xFilter: starts the scan again from the map's first page.
+int Filtra(sqlite3_vtab_cursor* cur, int, const char*, int, sqlite3_value**) {
+  auto* c = reinterpret_cast<CursorJet*>(cur);
+  return Protegido(c, [&] {
+    c->mapa = std::make_unique<MapaPaginas>(*c->archivo, c->tabla->mapa);
+    c->fin = false;
+    c->filas = 0;
+    c->fila = 0;
+    Avanza(*c);
+  });
+}
+
+// xNext.
+int Siguiente(sqlite3_vtab_cursor* cur) {
+  auto* c = reinterpret_cast<CursorJet*>(cur);
+  return Protegido(c, [&] { Avanza(*c); });
+}
+
+// xEof.
+int Fin(sqlite3_vtab_cursor* cur) { return reinterpret_cast<CursorJet*>(cur)->fin; }
+
+// xColumn.
+int Columna(sqlite3_vtab_cursor* cur, sqlite3_context* ctx, int i) {
+  auto* c = reinterpret_cast<CursorJet*>(cur);
+  const ColumnaJet& col = c->tabla->columnas[static_cast<std::size_t>(i)];
+  try {
+    DaValor(*c, ctx, col);
+  } catch (const ErrorJet& e) {
+    sqlite3_result_error(ctx, Mensaje(*c, e.what()).c_str(), -1);
+    sqlite3_result_error_code(ctx, SQLITE_CORRUPT);
+  } catch (const std::bad_alloc&) {
+    sqlite3_result_error_nomem(ctx);
+  }
+  return SQLITE_OK;
+}
+
+// xRowid: the row's page and slot.
+int IdFila(sqlite3_vtab_cursor* cur, sqlite3_int64* id) {
+  *id = reinterpret_cast<CursorJet*>(cur)->id;
+  return SQLITE_OK;
+}
+
+sqlite3_module Modulo() {
+  sqlite3_module m{};
+  m.xCreate = Conecta;
+  m.xConnect = Conecta;
+  m.xBestIndex = MejorIndice;
+  m.xDisconnect = Desconecta;
+  m.xDestroy = Desconecta;
+  m.xOpen = Abre;
+  m.xClose = Cierra;
+  m.xFilter = Filtra;
+  m.xNext = Siguiente;
+  m.xEof = Fin;
+  m.xColumn = Columna;
+  m.xRowid = IdFila;
+  return m;
+}
+
+const sqlite3_module kModulo = Modulo();
+
+}  // namespace
+
+std::string ColumnasDeclaradas(const TablaJet& t) {
+  std::string s = "(";
+  for (const ColumnaJet& c : t.columnas) s += (s.size() > 1 ? "," : "") + Citado(c.nombre) + " " + Declarado(c);
+  return s + ")";
+}
+
+std::string NombreCitado(const std::string& nombre) { return Citado(nombre); }
+
+int RegistraModuloJet(sqlite3* db, std::unique_ptr<ArchivoJet> archivo) {
+  return sqlite3_create_module_v2(db, "velorina_jet", &kModulo, archivo.release(),
+                                  [](void* a) { delete static_cast<ArchivoJet*>(a); });
+}
+
+}  // namespace velorina::jet

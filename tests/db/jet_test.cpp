@@ -1,0 +1,229 @@
+// The Access-file provider on real Jet 4 files: two files saved by Access
+// itself, read through the database client with SQL, and copies of them
+// damaged byte by byte.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+
+#include "Fixtura.h"
+#include "platform/Errores.h"
+#include "platform/db/ArchivoJet.h"
+#include "platform/db/Conexion.h"
+
+namespace velorina {
+namespace {
+
+using prueba::DirTemporal;
+
+std::string Compartido(const std::string& nombre) { return std::string(VELORINA_COMPARTIDO) + "/jet/" + nombre; }
+
+std::string Cadena(const std::string& ruta) {
+  return "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + ruta + ";Persist Security Info=False";
+}
+
+Moneda M(std::string_view t) { return *LeeMoneda(t); }
+
+class JetAccessTest : public ::testing::TestWithParam<const char*> {
+ protected:
+  Conexion cnn;
+  void SetUp() override {
+    std::string ruta = Compartido(GetParam());
+    if (!std::filesystem::exists(ruta)) GTEST_SKIP() << "falta " << ruta;
+    cnn.Open(Cadena(ruta));
+  }
+};
+
+TEST_P(JetAccessTest, LeeTable1ConLosValoresDeAccess) {
+  Recordset rs;
+  rs.Open("SELECT * FROM Table1 ORDER BY A DESC", cnn);
+  ASSERT_EQ(rs.NumeroCampos(), 9u);
+  const std::vector<Valor> esperadas[] = {
+      {"abcdefg", "hijklmnop", 2, 222, 333333333, M("444.555"), Fecha{1974, 9, 21}, M("3.5"), -1},
+      {"a", "b", 0, 0, 0, Moneda{}, Fecha{1981, 12, 12}, Moneda{}, 0},
+  };
+  for (const auto& fila : esperadas) {
+    ASSERT_FALSE(rs.Eof());
+    for (std::size_t i = 0; i < fila.size(); ++i)
+      EXPECT_EQ(rs.Campo(static_cast<int>(i)), fila[i]) << rs.NombreCampo(static_cast<int>(i));
+    rs.MoveNext();
+  }
+  EXPECT_TRUE(rs.Eof());
+}
+
+TEST_P(JetAccessTest, ElSqlDelProgramaCorreSinCambios) {
+  struct Caso {
+    const char* sql;
+    std::vector<Valor> parametros;
+    std::vector<Valor> columna0;  // the first column of every row, in order
+  };
+  const Caso casos[] = {
+      // Text compares without regard to case, as in Jet.
+      {"SELECT A FROM Table1 WHERE A IN ('ABCDEFG','x')", {}, {"abcdefg"}},
+      {"SELECT A FROM Table1 WHERE B=?", {Valor("HIJKLMNOP")}, {"abcdefg"}},
+      {"SELECT E FROM Table1 WHERE G BETWEEN #09-01-1974# AND #09-30-1974#", {}, {333333333}},
+      {"SELECT D+1 AS X FROM Table1 WHERE E=? ORDER BY 1", {Valor(0)}, {1}},
+      {"SELECT A+' ('+B+')' AS T FROM Table1 ORDER BY C", {}, {"a (b)", "abcdefg (hijklmnop)"}},
+      {"SELECT T1.A FROM Table1 AS T1 INNER JOIN Table1 AS T2 ON T1.A=T2.B WHERE T1.C=0", {}, {}},
+      {"SELECT T1.A FROM Table1 AS T1 INNER JOIN Table1 AS T2 ON T1.E=T2.E ORDER BY T1.A", {}, {"a", "abcdefg"}},
+      {"SELECT COUNT(*) AS N FROM Table3", {}, {0}},
+      {"SELECT COUNT(*) AS N FROM Table2 WHERE column89 IS NULL", {}, {0}},
+  };
+  for (const Caso& c : casos) {
+    Recordset rs;
+    rs.Open(c.sql, cnn, c.parametros);
+    std::vector<Valor> vistos;
+    for (; !rs.Eof(); rs.MoveNext()) vistos.push_back(rs.Campo(0));
+    EXPECT_EQ(vistos, c.columna0) << c.sql;
+  }
+}
+
+// A look-up by parameter copies its table while another query still reads it
+// from the file: both go on, and the first one can start again.
+TEST_P(JetAccessTest, UnaConsultaAbiertaSigueMientrasSeCopiaSuTabla) {
+  Recordset todas;
+  todas.Open("SELECT A FROM Table1", cnn);
+  ASSERT_FALSE(todas.Eof());
+  Valor primera = todas.Campo(0);
+  std::vector<Valor> vistas{primera};
+  for (int vez = 0; vez < 2; ++vez) {
+    Recordset una;
+    una.Open("SELECT E FROM Table1 WHERE A=?", cnn, {Valor("A")});
+    ASSERT_FALSE(una.Eof());
+    EXPECT_EQ(una.Campo(0), Valor(0));
+  }
+  todas.MoveNext();
+  ASSERT_FALSE(todas.Eof());
+  EXPECT_NE(todas.Campo(0), primera);
+  vistas.push_back(todas.Campo(0));
+  todas.MoveNext();
+  EXPECT_TRUE(todas.Eof());
+  // Asked again, it reads the copy: the same rows, in whatever order.
+  todas.MoveFirst();
+  std::vector<Valor> otra;
+  for (; !todas.Eof(); todas.MoveNext()) otra.push_back(todas.Campo(0));
+  EXPECT_TRUE(std::is_permutation(otra.begin(), otra.end(), vistas.begin(), vistas.end()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Access, JetAccessTest, ::testing::Values("access2000.mdb", "access2003.mdb"));
+
+// Where Table1's one data page and its first row are, found through the
+// reader's own structure.
+struct Sitio {
+  std::uint32_t pagina = 0;
+  std::size_t inicio = 0, fin = 0;  // the first row's bytes within the page
+};
+
+void Parcha(std::string& b, std::size_t en, std::initializer_list<std::uint8_t> bytes) {
+  for (std::uint8_t x : bytes) b.at(en++) = static_cast<char>(x);
+}
+
+Sitio SitioDeTable1(const std::string& ruta) {
+  jet::ArchivoJet a(ruta);
+  for (const jet::TablaJet& t : a.Tablas()) {
+    if (t.nombre != "Table1") continue;
+    jet::MapaPaginas mapa(a, t.mapa);
+    jet::Pagina p;
+    for (std::uint32_t n = mapa.Siguiente(); n != 0; n = mapa.Siguiente()) {
+      a.Lee(n, p);
+      if (p[0] == 1 && jet::Le32(p, 4) == t.definicion) return {n, jet::Le16(p, 14) & 0x1FFFu, jet::kPagina};
+    }
+  }
+  ADD_FAILURE() << "Table1 sin página de datos";
+  return {};
+}
+
+// Rows Jet leaves behind: a deleted one is skipped; a moved one is read where
+// its pointer says, and the row it moved to (marked deleted, so that a scan
+// meets it once) is not read again.
+TEST(JetFilas, BorradasSeSaltanYMovidasSeSiguen) {
+  std::string original = Compartido("access2000.mdb");
+  if (!std::filesystem::exists(original)) GTEST_SKIP() << "falta " << original;
+  DirTemporal dir{"jet-filas"};
+  std::string bytes = prueba::Lee(original);
+  Sitio s = SitioDeTable1(original);
+  std::size_t pag = s.pagina * jet::kPagina;
+  std::size_t fila1 = pag + (jet::Le16(jet::Bytes(reinterpret_cast<const std::uint8_t*>(bytes.data()) + pag, jet::kPagina), 16) & 0x1FFFu);
+  struct Caso {
+    const char* nombre;
+    std::function<void(std::string&)> cambia;
+    std::vector<Valor> a;
+  };
+  const Caso casos[] = {
+      {"primera borrada", [&](std::string& b) { b[pag + 15] = static_cast<char>(b[pag + 15] | 0x80); }, {"a"}},
+      {"segunda movida a la primera",
+       [&](std::string& b) {
+         b[pag + 15] = static_cast<char>(b[pag + 15] | 0x80);
+         b[pag + 17] = static_cast<char>(b[pag + 17] | 0x40);
+         Parcha(b, fila1, {0, static_cast<std::uint8_t>(s.pagina), static_cast<std::uint8_t>(s.pagina >> 8), 0});
+       },
+       {"abcdefg"}},
+  };
+  for (const Caso& c : casos) {
+    std::string cambiado = bytes;
+    c.cambia(cambiado);
+    std::string ruta = dir.ruta() + "/filas.mdb";
+    prueba::Escribe(ruta, cambiado);
+    Conexion cnn;
+    cnn.Open(Cadena(ruta));
+    Recordset rs;
+    rs.Open("SELECT A FROM Table1", cnn);
+    std::vector<Valor> vistos;
+    for (; !rs.Eof(); rs.MoveNext()) vistos.push_back(rs.Campo(0));
+    EXPECT_EQ(vistos, c.a) << c.nombre;
+  }
+}
+
+TEST(JetDanado, CadaDanoDaUnErrorClaroYNingunFallo) {
+  std::string original = Compartido("access2000.mdb");
+  if (!std::filesystem::exists(original)) GTEST_SKIP() << "falta " << original;
+  DirTemporal dir{"jet-danado"};
+  std::string bytes = prueba::Lee(original);
+  Sitio s = SitioDeTable1(original);
+  std::size_t pag = s.pagina * jet::kPagina;
+  std::size_t fila = pag + s.inicio, finFila = pag + s.fin;
+  std::size_t nulos = 2;  // Table1's 9 columns
+  struct Caso {
+    const char* nombre;
+    std::function<void(std::string&)> dana;
+    const char* enMensaje;
+  };
+  const Caso casos[] = {
+      {"vacio", [](std::string& b) { b.clear(); }, "demasiado corto"},
+      {"corto", [](std::string& b) { b.resize(10); }, "demasiado corto"},
+      {"sin cabecera completa", [](std::string& b) { b.resize(100); }, "incompleta"},
+      {"solo la primera pagina", [](std::string& b) { b.resize(jet::kPagina); }, "Access"},
+      {"sin la pagina de datos", [&](std::string& b) { b.resize(pag); }, "truncado"},
+      {"pagina de otro tipo", [&](std::string& b) { b[pag] = 0x02; }, "no es una página de datos"},
+      {"registro fuera de su pagina", [&](std::string& b) { Parcha(b, pag + 14, {0xFF, 0x1F}); }, "fuera"},
+      {"columnas de mas", [&](std::string& b) { Parcha(b, fila, {0xFF, 0x7F}); }, "columnas"},
+      {"sin columnas", [&](std::string& b) { Parcha(b, fila, {0x00, 0x00}); }, "columnas"},
+      {"columna variable fuera", [&](std::string& b) { Parcha(b, finFila - nulos - 2 - 4, {0xF0, 0x0F}); }, "se sale"},
+      {"mas variables que columnas", [&](std::string& b) { Parcha(b, finFila - nulos - 2, {0x40, 0x00}); }, "columnas"},
+      {"Jet 3", [](std::string& b) { b[0x14] = 0; }, "Access 97"},
+      {"accdb", [](std::string& b) { Parcha(b, 4 + 9, {'A', 'C', 'E'}); b[0x14] = 2; }, ".accdb"},
+      {"cifrado", [](std::string& b) { b[0x3E] = static_cast<char>(b[0x3E] ^ 0x5A); }, "cifrada"},
+  };
+  for (const Caso& c : casos) {
+    std::string danado = bytes;
+    c.dana(danado);
+    std::string ruta = dir.ruta() + "/danado.mdb";
+    prueba::Escribe(ruta, danado);
+    try {
+      Conexion cnn;
+      cnn.Open(Cadena(ruta));
+      Recordset rs;
+      rs.Open("SELECT * FROM Table1 ORDER BY A", cnn);
+      for (; !rs.Eof(); rs.MoveNext())
+        for (int i = 0; i < 9; ++i) rs.Campo(i);
+      ADD_FAILURE() << "sin error: " << c.nombre;
+    } catch (const ErrorEjecucion& e) {
+      EXPECT_NE(std::string(e.what()).find(c.enMensaje), std::string::npos) << c.nombre << ": " << e.what();
+      EXPECT_NE(std::string(e.what()).find("danado.mdb"), std::string::npos) << c.nombre << ": " << e.what();
+    }
+  }
+}
+
+}  // namespace
+}  // namespace velorina

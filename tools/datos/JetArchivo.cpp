@@ -1,0 +1,669 @@
+#include "JetArchivo.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <limits>
+#include <stdexcept>
+
+#include "platform/Texto.h"
+
+namespace velorina::datos::jet {
+
+namespace {
+
+// ---- layout constants of Jet 4
+
+constexpr std::size_t kCabeceraDatos = 14;      // data page header; row offsets follow
+constexpr std::size_t kMaxFilasPagina = 255;    // a moved row's pointer holds a 1-byte row number
+constexpr std::uint16_t kBorrada = 0x8000;      // row offset flags
+constexpr std::uint16_t kMovida = 0x4000;
+constexpr std::size_t kMapa = 69;               // usage map row: type byte + 68 bytes
+constexpr std::size_t kPunterosMapa = (kMapa - 1) / 4;
+constexpr std::size_t kBitsPaginaMapa = (kPagina - 4) * 8;  // pages covered by one 0x05 page
+constexpr std::size_t kColumnaTdef = 25;
+constexpr std::size_t kInicioColumnas = 63;
+constexpr std::uint16_t kOrdenGeneral = 0x0409;  // "General" sort order
+constexpr std::uint16_t kCodigo1252 = 1252;
+constexpr std::uint32_t kPaginaCatalogo = 2;
+constexpr std::uint32_t kPaginaMapas = 1;
+// The creation date on the header page (2025-01-01); its whole part masks the password.
+constexpr double kFechaCreacion = 45658.0;
+
+void Pon16(std::uint8_t* p, std::uint32_t v) {
+  p[0] = static_cast<std::uint8_t>(v);
+  p[1] = static_cast<std::uint8_t>(v >> 8);
+}
+void Pon24(std::uint8_t* p, std::uint32_t v) {
+  Pon16(p, v);
+  p[2] = static_cast<std::uint8_t>(v >> 16);
+}
+void Pon32(std::uint8_t* p, std::uint32_t v) {
+  Pon16(p, v);
+  Pon16(p + 2, v >> 16);
+}
+void Pon64(std::uint8_t* p, std::uint64_t v) {
+  Pon32(p, static_cast<std::uint32_t>(v));
+  Pon32(p + 4, static_cast<std::uint32_t>(v >> 32));
+}
+void PonDoble(std::uint8_t* p, double d) {
+  std::uint64_t bits;
+  std::memcpy(&bits, &d, sizeof bits);
+  Pon64(p, bits);
+}
+void Agrega16(std::string& s, std::uint32_t v) {
+  s += static_cast<char>(v & 0xFF);
+  s += static_cast<char>((v >> 8) & 0xFF);
+}
+std::uint8_t* Bytes(std::string& s) { return reinterpret_cast<std::uint8_t*>(s.data()); }
+
+[[noreturn]] void Falla(const std::string& m) { throw std::runtime_error(m); }
+
+// Days from 1970-01-01 of a proleptic Gregorian date.
+std::int64_t DiasCiviles(std::int64_t a, int m, int d) {
+  a -= m <= 2;
+  const std::int64_t era = (a >= 0 ? a : a - 399) / 400;
+  const std::int64_t ae = a - era * 400;
+  const std::int64_t dda = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+  const std::int64_t dde = ae * 365 + ae / 4 - ae / 100 + dda;
+  return era * 146097 + dde - 719468;
+}
+
+// ---- pages to disk: consecutive pages are gathered and written at once
+
+class Disco {
+ public:
+  explicit Disco(const std::string& ruta) : ruta_(ruta) {
+    fd_ = ::open(ruta.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd_ < 0) Falla(ruta + ": " + std::strerror(errno));
+    tanda_.reserve(kTanda * kPagina);
+  }
+  ~Disco() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  Disco(const Disco&) = delete;
+  Disco& operator=(const Disco&) = delete;
+
+  void Escribe(std::uint32_t numero, const std::uint8_t* pagina) {
+    if (tanda_.empty() || numero != primera_ + tanda_.size() / kPagina || tanda_.size() == kTanda * kPagina) {
+      Vacia();
+      primera_ = numero;
+    }
+    tanda_.append(reinterpret_cast<const char*>(pagina), kPagina);
+  }
+
+  void Cierra() {
+    Vacia();
+    int fd = fd_;
+    fd_ = -1;
+    if (::close(fd) != 0) Falla(ruta_ + ": " + std::strerror(errno));
+  }
+
+ private:
+  static constexpr std::size_t kTanda = 64;
+  std::string ruta_;
+  int fd_ = -1;
+  std::uint32_t primera_ = 0;
+  std::string tanda_;
+
+  void Vacia() {
+    std::size_t hecho = 0;
+    const off_t base = static_cast<off_t>(primera_) * static_cast<off_t>(kPagina);
+    while (hecho < tanda_.size()) {
+      ssize_t n = ::pwrite(fd_, tanda_.data() + hecho, tanda_.size() - hecho, base + static_cast<off_t>(hecho));
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) Falla(ruta_ + ": " + std::strerror(n < 0 ? errno : ENOSPC));
+      hecho += static_cast<std::size_t>(n);
+    }
+    tanda_.clear();
+  }
+};
+
+// ---- a data page being filled: offsets grow from the header, rows from the end
+
+class PaginaDatos {
+ public:
+  void Empieza(std::uint32_t duenio) {
+    std::memset(b_, 0, kPagina);
+    b_[0] = 0x01;
+    b_[1] = 0x01;
+    Pon32(b_ + 4, duenio);
+    filas_ = 0;
+    fin_ = kPagina;
+    abierta_ = true;
+  }
+  bool Abierta() const { return abierta_; }
+  std::size_t Filas() const { return filas_; }
+  bool Cabe(std::size_t largo) const {
+    return abierta_ && filas_ < kMaxFilasPagina && kCabeceraDatos + 2 * (filas_ + 1) + largo <= fin_;
+  }
+  // The row's number on the page.
+  std::size_t Agrega(const std::uint8_t* fila, std::size_t largo, std::uint16_t marcas) {
+    fin_ -= largo;
+    if (largo) std::memcpy(b_ + fin_, fila, largo);
+    Pon16(b_ + kCabeceraDatos + 2 * filas_, static_cast<std::uint32_t>(fin_) | marcas);
+    return filas_++;
+  }
+  const std::uint8_t* Cierra() {
+    Pon16(b_ + 2, static_cast<std::uint32_t>(fin_ - kCabeceraDatos - 2 * filas_));
+    Pon16(b_ + 12, static_cast<std::uint32_t>(filas_));
+    abierta_ = false;
+    return b_;
+  }
+
+ private:
+  std::uint8_t b_[kPagina];
+  std::size_t filas_ = 0;
+  std::size_t fin_ = kPagina;
+  bool abierta_ = false;
+};
+
+struct Columna {
+  ColumnaJet c;
+  bool fija = false;
+  std::size_t tam = 0;      // bytes in the fixed area, or the text's byte limit
+  std::size_t offFijo = 0;  // in the fixed area
+  std::size_t indVar = 0;   // among the variable columns
+};
+
+std::size_t TamFijo(TipoJet t) {
+  switch (t) {
+    case TipoJet::Integer: return 2;
+    case TipoJet::Long: return 4;
+    case TipoJet::Currency:
+    case TipoJet::FechaHora: return 8;
+    case TipoJet::Texto:
+    case TipoJet::Ole: return 0;
+  }
+  return 0;
+}
+
+// "YYYY-MM-DD", then optionally " HH:MM" or " HH:MM:SS".
+bool LeeFechaHora(std::string_view t, Fecha& f, int& segundos) {
+  auto dia = LeeFechaISO(t.substr(0, 10));
+  if (!dia || (t.size() > 10 && t[10] != ' ' && t[10] != 'T')) return false;
+  f = *dia;
+  segundos = 0;
+  if (t.size() <= 11) return t.size() == 10;
+  auto dos = [&](std::size_t i, int tope, int& v) {
+    if (i + 2 > t.size() || t[i] < '0' || t[i] > '9' || t[i + 1] < '0' || t[i + 1] > '9') return false;
+    v = (t[i] - '0') * 10 + (t[i + 1] - '0');
+    return v <= tope;
+  };
+  int h = 0, m = 0, s = 0;
+  if (!dos(11, 23, h) || t.size() < 16 || t[13] != ':' || !dos(14, 59, m)) return false;
+  if (t.size() > 16 && (t[16] != ':' || t.size() != 19 || !dos(17, 59, s))) return false;
+  segundos = h * 3600 + m * 60 + s;
+  return true;
+}
+
+}  // namespace
+
+// ---- public helpers
+
+double DiasJet(const Fecha& f, int segundosDelDia) {
+  const std::int64_t dias = DiasCiviles(f.anio, f.mes, f.dia) - DiasCiviles(1899, 12, 30);
+  const double fraccion = segundosDelDia / 86400.0;
+  return dias >= 0 ? static_cast<double>(dias) + fraccion : static_cast<double>(dias) - fraccion;
+}
+
+void CodificaTexto(std::string_view utf8, bool comprimir, bool mixta, std::string& destino) {
+  if (utf8.empty()) return;
+  const std::size_t inicio = destino.size();
+  const std::size_t ascii = PrefijoAscii(utf8);
+  if (comprimir && ascii == utf8.size() && utf8.find('\0') == std::string_view::npos) {
+    if (utf8.size() <= 2) {  // FF FE and the bytes would not be shorter
+      for (char c : utf8) Agrega16(destino, static_cast<unsigned char>(c));
+      return;
+    }
+    destino += "\xFF\xFE";
+    destino += utf8;
+    return;
+  }
+  // UTF-16 code units, then the shortest allowed form.
+  std::u16string u;
+  u.reserve(utf8.size());
+  for (std::size_t i = 0; i < utf8.size();) {
+    char32_t cp;
+    i += LeeCodigoUtf8(utf8, i, cp);
+    if (cp >= 0x10000) {
+      cp -= 0x10000;
+      u += static_cast<char16_t>(0xD800 + (cp >> 10));
+      u += static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
+    } else {
+      u += static_cast<char16_t>(cp);
+    }
+  }
+  bool todosUno = true, algunoConCero = false;
+  for (char16_t c : u) {
+    if (c == 0 || c > 0xFF) todosUno = false;
+    if ((c & 0xFF) == 0) algunoConCero = true;  // would read as a mode switch
+  }
+  if (comprimir && !algunoConCero && (todosUno || mixta)) {
+    std::string z = "\xFF\xFE";
+    bool uno = true;
+    for (char16_t c : u) {
+      bool esUno = c <= 0xFF;
+      if (esUno != uno) {
+        z += '\0';
+        uno = esUno;
+      }
+      if (uno) {
+        z += static_cast<char>(c);
+      } else {
+        Agrega16(z, c);
+      }
+    }
+    if (z.size() < 2 * u.size()) {
+      destino += z;
+      return;
+    }
+  }
+  destino.resize(inicio);
+  for (char16_t c : u) Agrega16(destino, c);
+}
+
+void Rc4(const std::uint8_t* clave, std::size_t largoClave, std::uint8_t* datos, std::size_t largo) {
+  std::uint8_t s[256];
+  for (int i = 0; i < 256; ++i) s[i] = static_cast<std::uint8_t>(i);
+  for (std::size_t i = 0, j = 0; i < 256; ++i) {
+    j = (j + s[i] + clave[i % largoClave]) & 0xFF;
+    std::swap(s[i], s[j]);
+  }
+  for (std::size_t k = 0, i = 0, j = 0; k < largo; ++k) {
+    i = (i + 1) & 0xFF;
+    j = (j + s[i]) & 0xFF;
+    std::swap(s[i], s[j]);
+    datos[k] ^= s[(s[i] + s[j]) & 0xFF];
+  }
+}
+
+// ---- the file
+
+struct ArchivoJet::Impl {
+  struct Tabla {
+    std::string nombre;
+    std::vector<Columna> columnas;
+    std::size_t fijos = 0;    // bytes of the fixed area
+    std::size_t variables = 0;
+    std::uint32_t tdef = 0;   // its definition page
+    bool sistema = false;
+    bool vigente = true;      // false once replaced by a table of the same name
+    std::uint32_t filas = 0;  // rows a reader finds
+    PaginaDatos pagina;
+    PaginaDatos desborde;     // rows moved off their page
+    std::uint32_t numeroDesborde = 0;
+    std::vector<std::uint32_t> paginas;  // data pages, for the usage map
+  };
+
+  Disco disco;
+  OpcionesJet opciones;
+  std::uint32_t siguiente = 3;  // 0 header, 1 usage maps, 2 MSysObjects
+  std::vector<std::unique_ptr<Tabla>> tablas;
+  std::string fila;  // reused row buffer
+  bool terminado = false;
+
+  Impl(const std::string& ruta, OpcionesJet o) : disco(ruta), opciones(o) {}
+
+  static std::unique_ptr<Tabla> Nueva(std::string nombre, std::vector<ColumnaJet> cols, std::uint32_t tdef) {
+    auto t = std::make_unique<Tabla>();
+    t->nombre = std::move(nombre);
+    t->tdef = tdef;
+    for (ColumnaJet& c : cols) {
+      Columna col;
+      col.fija = TamFijo(c.tipo) > 0;
+      if (col.fija) {
+        col.tam = TamFijo(c.tipo);
+        col.offFijo = t->fijos;
+        t->fijos += col.tam;
+      } else {
+        col.tam = c.tipo == TipoJet::Texto ? static_cast<std::size_t>(c.largo) * 2 : 0;
+        col.indVar = t->variables++;
+      }
+      if (c.tipo == TipoJet::Texto && (c.largo <= 0 || c.largo > 255))
+        Falla(t->nombre + "." + c.nombre + ": un texto tiene de 1 a 255 caracteres");
+      col.c = std::move(c);
+      t->columnas.push_back(std::move(col));
+    }
+    if (t->columnas.empty() || t->columnas.size() > 255) Falla(t->nombre + ": de 1 a 255 columnas");
+    return t;
+  }
+
+  // ---- rows
+
+  void Codifica(const Tabla& t, const std::vector<Valor>& v) {
+    const std::size_t n = t.columnas.size();
+    if (v.size() != n) Falla(t.nombre + ": fila de " + std::to_string(v.size()) + " valores para " +
+                             std::to_string(n) + " columnas");
+    fila.assign(2 + t.fijos, '\0');
+    Pon16(Bytes(fila), static_cast<std::uint32_t>(n));
+    std::uint8_t nulos[32] = {};
+    std::size_t offsets[256];
+    for (std::size_t i = 0; i < n; ++i) {
+      const Columna& c = t.columnas[i];
+      if (!v[i].EsNulo()) nulos[i / 8] |= static_cast<std::uint8_t>(1u << (i % 8));
+      if (!c.fija) {
+        offsets[c.indVar] = fila.size();
+        if (!v[i].EsNulo()) Variable(t, c, v[i]);
+      } else if (!v[i].EsNulo()) {
+        Fijo(t, c, v[i], Bytes(fila) + 2 + c.offFijo);
+      }
+    }
+    if (t.variables) {
+      Agrega16(fila, static_cast<std::uint32_t>(fila.size()));  // end of the variable data
+      for (std::size_t k = t.variables; k-- > 0;) Agrega16(fila, static_cast<std::uint32_t>(offsets[k]));
+      Agrega16(fila, static_cast<std::uint32_t>(t.variables));
+    }
+    fila.append(reinterpret_cast<const char*>(nulos), (n + 7) / 8);
+    if (fila.size() > kPagina - kCabeceraDatos - 2) Falla(t.nombre + ": fila demasiado larga");
+  }
+
+  [[noreturn]] static void NoCabe(const Tabla& t, const Columna& c, const Valor& v) {
+    std::string texto = v.Texto() ? "\"" + *v.Texto() + "\"" : "el valor";
+    Falla(t.nombre + "." + c.c.nombre + ": " + texto + " no cabe en la columna");
+  }
+
+  void Fijo(const Tabla& t, const Columna& c, const Valor& v, std::uint8_t* p) const {
+    switch (c.c.tipo) {
+      case TipoJet::Integer:
+      case TipoJet::Long: {
+        const std::int64_t* e = v.Entero();
+        const std::int64_t tope = c.c.tipo == TipoJet::Long ? std::numeric_limits<std::int32_t>::max()
+                                                            : std::numeric_limits<std::int16_t>::max();
+        if (!e || *e > tope || *e < -tope - 1) NoCabe(t, c, v);
+        if (c.c.tipo == TipoJet::Long) {
+          Pon32(p, static_cast<std::uint32_t>(*e));
+        } else {
+          Pon16(p, static_cast<std::uint32_t>(*e));
+        }
+        return;
+      }
+      case TipoJet::Currency: {
+        std::optional<Moneda> m;
+        if (const Moneda* mm = v.ComoMonedaSiEs()) m = *mm;
+        else if (const std::int64_t* e = v.Entero()) m = Moneda::Entera(*e);
+        else if (const std::string* s = v.Texto()) m = LeeMoneda(*s);
+        if (!m) NoCabe(t, c, v);
+        Pon64(p, static_cast<std::uint64_t>(m->diezmilesimas));
+        return;
+      }
+      case TipoJet::FechaHora: {
+        Fecha f;
+        int segundos = 0;
+        if (const Fecha* ff = v.ComoFechaSiEs()) f = *ff;
+        else if (!v.Texto() || !LeeFechaHora(*v.Texto(), f, segundos)) NoCabe(t, c, v);
+        PonDoble(p, DiasJet(f, segundos));
+        return;
+      }
+      default: NoCabe(t, c, v);
+    }
+  }
+
+  void Variable(const Tabla& t, const Columna& c, const Valor& v) {
+    if (c.c.tipo != TipoJet::Texto) NoCabe(t, c, v);
+    const std::size_t antes = fila.size();
+    if (const std::string* s = v.Texto()) {
+      CodificaTexto(*s, c.c.comprimida, opciones.compresionMixta, fila);
+    } else {
+      CodificaTexto(ComoTexto(v), c.c.comprimida, opciones.compresionMixta, fila);
+    }
+    // The limit counts characters: UCS-2 bytes, or FF FE and one byte each.
+    std::size_t bytes = fila.size() - antes;
+    std::size_t unidades = bytes;
+    if (bytes >= 2 && fila[antes] == '\xFF' && fila[antes + 1] == '\xFE') {
+      unidades = 0;
+      bool uno = true;
+      for (std::size_t i = antes + 2; i < fila.size();) {
+        if (fila[i] == '\0') {
+          uno = !uno;
+          ++i;
+        } else {
+          unidades += 2;
+          i += uno ? 1 : 2;
+        }
+      }
+    }
+    if (unidades > c.tam) NoCabe(t, c, v);
+  }
+
+  // ---- pages
+
+  void CierraPagina(Tabla& t, PaginaDatos& p, std::uint32_t numero) {
+    disco.Escribe(numero, p.Cierra());
+    t.paginas.push_back(numero);
+  }
+
+  // Room for `largo` bytes on the table's current page; full pages go to disk.
+  PaginaDatos& PaginaPara(Tabla& t, std::size_t largo) {
+    if (!t.pagina.Cabe(largo)) {
+      if (t.pagina.Abierta()) CierraPagina(t, t.pagina, siguiente++);
+      t.pagina.Empieza(t.tdef);
+    }
+    return t.pagina;
+  }
+
+  void Pon(Tabla& t, const std::vector<Valor>& v, Marca marca) {
+    Codifica(t, v);
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(fila.data());
+    switch (marca) {
+      case Marca::Normal:
+        PaginaPara(t, fila.size()).Agrega(bytes, fila.size(), 0);
+        ++t.filas;
+        return;
+      case Marca::Borrada:
+        PaginaPara(t, 0).Agrega(nullptr, 0, kBorrada);
+        return;
+      case Marca::Movida: {
+        if (!t.desborde.Cabe(fila.size())) {
+          if (t.desborde.Abierta()) CierraPagina(t, t.desborde, t.numeroDesborde);
+          t.numeroDesborde = siguiente++;  // numbered now: the pointer needs it
+          t.desborde.Empieza(t.tdef);
+        }
+        std::size_t n = t.desborde.Agrega(bytes, fila.size(), kBorrada);
+        std::uint8_t puntero[4];
+        puntero[0] = static_cast<std::uint8_t>(n);
+        Pon24(puntero + 1, t.numeroDesborde);
+        PaginaPara(t, 4).Agrega(puntero, 4, kMovida);
+        ++t.filas;
+        return;
+      }
+    }
+  }
+
+  // ---- the end: catalog, maps, definitions, header
+
+  void Termina() {
+    for (auto& t : tablas) {
+      if (t->pagina.Abierta()) CierraPagina(*t, t->pagina, siguiente++);
+      if (t->desborde.Abierta()) CierraPagina(*t, t->desborde, t->numeroDesborde);
+    }
+    std::unique_ptr<Tabla> catalogo = Catalogo();
+    std::vector<Tabla*> todas = {catalogo.get()};
+    for (auto& t : tablas) todas.push_back(t.get());
+    Mapas(todas);
+    for (Tabla* t : todas) Definicion(*t);
+    Cabecera();
+    disco.Cierra();
+    terminado = true;
+  }
+
+  std::unique_ptr<Tabla> Catalogo() {
+    auto cat = Nueva("MSysObjects",
+                     {{"Id", TipoJet::Long}, {"Name", TipoJet::Texto, 128, false}, {"Type", TipoJet::Integer},
+                      {"Flags", TipoJet::Long}, {"LvProp", TipoJet::Ole}},
+                     kPaginaCatalogo);
+    cat->sistema = true;
+    const std::int64_t kSistema = std::numeric_limits<std::int32_t>::min();  // flag 0x80000000
+    Pon(*cat, {static_cast<std::int64_t>(kPaginaCatalogo), "MSysObjects", 1, kSistema, Nulo{}}, Marca::Normal);
+    for (auto& t : tablas)
+      if (t->vigente) Pon(*cat, {static_cast<std::int64_t>(t->tdef), t->nombre, 1, 0, Nulo{}}, Marca::Normal);
+    if (cat->pagina.Abierta()) CierraPagina(*cat, cat->pagina, siguiente++);
+    return cat;
+  }
+
+  // A table's map row: inline bitmap when its pages fit one, else pointers
+  // to map pages (type 0x05) written here.
+  std::string MapaDe(const Tabla& t) {
+    std::string m(kMapa, '\0');
+    std::uint8_t* p = Bytes(m);
+    std::uint32_t menor = std::numeric_limits<std::uint32_t>::max(), mayor = 0;
+    for (std::uint32_t n : t.paginas) {
+      menor = std::min(menor, n);
+      mayor = std::max(mayor, n);
+    }
+    const std::size_t bitsEnLinea = (kMapa - 5) * 8;
+    if (t.paginas.empty() || mayor - (menor & ~7u) < bitsEnLinea) {
+      const std::uint32_t base = t.paginas.empty() ? 0 : (menor & ~7u);
+      p[0] = 0x00;
+      Pon32(p + 1, base);
+      for (std::uint32_t n : t.paginas) p[5 + (n - base) / 8] |= static_cast<std::uint8_t>(1u << ((n - base) % 8));
+      return m;
+    }
+    if (mayor / kBitsPaginaMapa >= kPunterosMapa) Falla(t.nombre + ": demasiadas páginas para su mapa");
+    p[0] = 0x01;
+    std::vector<std::uint8_t> hoja(kPagina);
+    for (std::size_t k = 0; k <= mayor / kBitsPaginaMapa; ++k) {
+      std::fill(hoja.begin(), hoja.end(), 0);
+      hoja[0] = 0x05;
+      hoja[1] = 0x01;
+      bool alguna = false;
+      for (std::uint32_t n : t.paginas) {
+        if (n / kBitsPaginaMapa != k) continue;
+        std::size_t bit = n % kBitsPaginaMapa;
+        hoja[4 + bit / 8] |= static_cast<std::uint8_t>(1u << (bit % 8));
+        alguna = true;
+      }
+      if (!alguna) continue;
+      const std::uint32_t numero = siguiente++;
+      disco.Escribe(numero, hoja.data());
+      Pon32(p + 1 + 4 * k, numero);
+    }
+    return m;
+  }
+
+  // Every table's used-pages map and (empty) free-space map, as rows of data
+  // pages of no table: page 1 first. Each table keeps where its two rows are.
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> punteros;  // per table: used, free (page << 8 | row)
+
+  void Mapas(const std::vector<Tabla*>& todas) {
+    std::vector<std::string> filas;
+    for (Tabla* t : todas) {
+      filas.push_back(MapaDe(*t));
+      std::string libre(kMapa, '\0');
+      filas.push_back(std::move(libre));
+    }
+    PaginaDatos hoja;
+    std::uint32_t numero = kPaginaMapas;
+    hoja.Empieza(0);
+    std::vector<std::uint32_t> donde;
+    for (std::string& f : filas) {
+      if (!hoja.Cabe(f.size())) {
+        disco.Escribe(numero, hoja.Cierra());
+        numero = siguiente++;
+        hoja.Empieza(0);
+      }
+      std::size_t r = hoja.Agrega(Bytes(f), f.size(), 0);
+      donde.push_back(numero << 8 | static_cast<std::uint32_t>(r));
+    }
+    disco.Escribe(numero, hoja.Cierra());
+    punteros.clear();
+    for (std::size_t i = 0; i < todas.size(); ++i) punteros.push_back({donde[2 * i], donde[2 * i + 1]});
+    indicePunteros.clear();
+    for (Tabla* t : todas) indicePunteros.push_back(t);
+  }
+  std::vector<const Tabla*> indicePunteros;
+
+  void Definicion(const Tabla& t) {
+    std::size_t i = 0;
+    while (indicePunteros[i] != &t) ++i;
+    std::string d(kInicioColumnas, '\0');
+    std::string nombres;
+    for (std::size_t k = 0; k < t.columnas.size(); ++k) {
+      const Columna& c = t.columnas[k];
+      std::string e(kColumnaTdef, '\0');
+      std::uint8_t* p = Bytes(e);
+      p[0] = static_cast<std::uint8_t>(c.c.tipo);
+      Pon16(p + 5, static_cast<std::uint32_t>(k));
+      // Variable columns: their place in the offset table; fixed ones: how many variable ones precede them.
+      std::size_t antes = 0;
+      for (std::size_t j = 0; j < k; ++j) antes += !t.columnas[j].fija;
+      Pon16(p + 7, static_cast<std::uint32_t>(c.fija ? antes : c.indVar));
+      Pon16(p + 9, static_cast<std::uint32_t>(k + 1));
+      Pon16(p + 11, kOrdenGeneral);
+      p[15] = c.fija ? 0x03 : 0x02;
+      p[16] = c.c.tipo == TipoJet::Texto && c.c.comprimida ? 0x01 : 0x00;
+      Pon16(p + 21, static_cast<std::uint32_t>(c.fija ? c.offFijo : 0));
+      Pon16(p + 23, static_cast<std::uint32_t>(c.tam));
+      d += e;
+      std::string nombre;
+      CodificaTexto(c.c.nombre, false, false, nombre);
+      Agrega16(nombres, static_cast<std::uint32_t>(nombre.size()));
+      nombres += nombre;
+    }
+    d += nombres;
+    Agrega16(d, 0xFFFF);  // no long-value columns
+    if (d.size() > kPagina) Falla(t.nombre + ": definición demasiado larga");
+    std::uint8_t* p = Bytes(d);
+    p[0] = 0x02;
+    p[1] = 0x01;
+    Pon16(p + 2, static_cast<std::uint32_t>(kPagina - d.size()));
+    Pon32(p + 8, static_cast<std::uint32_t>(d.size() - 8));
+    Pon32(p + 16, t.filas);
+    p[24] = 0x01;
+    p[40] = t.sistema ? 0x53 : 0x4E;
+    const auto n = static_cast<std::uint32_t>(t.columnas.size());
+    Pon16(p + 41, n);
+    Pon16(p + 43, static_cast<std::uint32_t>(t.variables));
+    Pon16(p + 45, n);
+    Pon32(p + 55, punteros[i].first);
+    Pon32(p + 59, punteros[i].second);
+    d.resize(kPagina, '\0');
+    disco.Escribe(t.tdef, Bytes(d));
+  }
+
+  void Cabecera() {
+    std::uint8_t p[kPagina] = {};
+    p[1] = 0x01;
+    std::memcpy(p + 4, "Standard Jet DB", 16);
+    p[0x14] = 0x01;  // Jet 4
+    std::uint8_t* b = p + 0x18;
+    Pon16(p + 0x3C, kCodigo1252);
+    Pon32(p + 0x3E, 0);  // database key: pages are not encrypted
+    // No password: its 40 bytes are just the mask taken from the creation date.
+    const auto mascara = static_cast<std::uint32_t>(static_cast<std::int64_t>(kFechaCreacion));
+    for (std::size_t k = 0; k < 40; k += 4) Pon32(p + 0x42 + k, mascara);
+    Pon16(p + 0x6E, kOrdenGeneral);
+    PonDoble(p + 0x72, kFechaCreacion);
+    static const std::uint8_t kClave[4] = {0xC7, 0xDA, 0x39, 0x6B};
+    Rc4(kClave, sizeof kClave, b, 128);
+    disco.Escribe(0, p);
+  }
+};
+
+ArchivoJet::ArchivoJet(const std::string& ruta, OpcionesJet opciones)
+    : impl_(std::make_unique<Impl>(ruta, opciones)) {}
+
+ArchivoJet::~ArchivoJet() = default;
+
+int ArchivoJet::Tabla(const std::string& nombre, std::vector<ColumnaJet> columnas) {
+  if (impl_->terminado) Falla("archivo ya terminado");
+  for (auto& t : impl_->tablas)
+    if (t->vigente && UCase(t->nombre) == UCase(nombre)) t->vigente = false;
+  impl_->tablas.push_back(Impl::Nueva(nombre, std::move(columnas), impl_->siguiente++));
+  return static_cast<int>(impl_->tablas.size() - 1);
+}
+
+void ArchivoJet::Fila(int tabla, const std::vector<Valor>& valores, Marca marca) {
+  if (impl_->terminado || tabla < 0 || static_cast<std::size_t>(tabla) >= impl_->tablas.size())
+    Falla("tabla desconocida");
+  impl_->Pon(*impl_->tablas[static_cast<std::size_t>(tabla)], valores, marca);
+}
+
+void ArchivoJet::Termina() {
+  if (impl_->terminado) Falla("archivo ya terminado");
+  impl_->Termina();
+}
+
+}  // namespace velorina::datos::jet
