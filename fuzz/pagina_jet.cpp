@@ -1,11 +1,12 @@
-// The Jet page and row decoder.
+// The Jet page and row decoder, and the data file's header.
 //
 // Input: a count of columns and six bytes for each (type, bit, fixed flag
 // with its order, fixed offset, variable entry, size), then the page: its
 // first 64 bytes start the page and the rest ends it, as rows sit at a data
 // page's end. Any bytes: no crash, no read outside the page, only ErrorJet;
 // every column handed back lies inside its row, and text comes out as at
-// most three bytes of UTF-8 per byte read.
+// most three bytes of UTF-8 per byte read. The same bytes as a file's first
+// page: a form or a description, nothing else.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <algorithm>
@@ -14,6 +15,8 @@
 #include <vector>
 
 #include "Propiedad.h"
+#include "platform/Errores.h"
+#include "platform/db/ArchivoDatos.h"
 #include "platform/db/PaginaJet.h"
 
 using namespace velorina::jet;
@@ -74,7 +77,18 @@ void Fila(Bytes fila, bool variables, const std::vector<ColumnaJet>& cs) {
 
 }  // namespace
 
+void Cabecera(const std::uint8_t* datos, std::size_t n) {
+  std::string clave;
+  try {
+    velorina::FormaDeCabecera(std::string_view(reinterpret_cast<const char*>(datos), n), "f", &clave);
+    EXIGE(clave.size() <= 60);
+  } catch (const velorina::ErrorEjecucion& e) {
+    EXIGE(!e.descripcion().empty());
+  }
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* datos, std::size_t n) {
+  Cabecera(datos, n);
   FuzzedDataProvider in(datos, n);
   bool variables = in.ConsumeBool();
   std::vector<ColumnaJet> cs = Columnas(in);

@@ -19,8 +19,9 @@ using prueba::DirTemporal;
 
 std::string Compartido(const std::string& nombre) { return std::string(VELORINA_COMPARTIDO) + "/jet/" + nombre; }
 
-std::string Cadena(const std::string& ruta) {
-  return "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + ruta + ";Persist Security Info=False";
+std::string Cadena(const std::string& ruta, const std::string& clave = "") {
+  return "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + ruta +
+         ";Persist Security Info=False;Jet OLEDB:Database Password=" + clave;
 }
 
 Moneda M(std::string_view t) { return *LeeMoneda(t); }
@@ -172,6 +173,46 @@ TEST(JetFilas, BorradasSeSaltanYMovidasSeSiguen) {
     std::vector<Valor> vistos;
     for (; !rs.Eof(); rs.MoveNext()) vistos.push_back(rs.Campo(0));
     EXPECT_EQ(vistos, c.a) << c.nombre;
+  }
+}
+
+// A database password sits masked in the header: the file opens with it
+// (and a file without one opens with any), never with another, and the
+// error does not show it.
+TEST(JetContrasena, SoloConLaSuya) {
+  std::string original = Compartido("access2000.mdb");
+  if (!std::filesystem::exists(original)) GTEST_SKIP() << "falta " << original;
+  DirTemporal dir{"jet-clave"};
+  std::string bytes = prueba::Lee(original);
+  // With no password the stored bytes are the mask itself, and the header's
+  // block is a stream cipher: XOR-ing the password in sets it.
+  const std::string clave = "Ñu9";
+  const std::uint8_t ucs2[] = {0xD1, 0, 'u', 0, '9', 0};
+  std::string protegido = bytes;
+  for (std::size_t i = 0; i < sizeof ucs2; ++i)
+    protegido[0x42 + i] = static_cast<char>(protegido[0x42 + i] ^ ucs2[i]);
+  std::string ruta = dir.ruta() + "/clave.mdb", libre = dir.ruta() + "/libre.mdb";
+  prueba::Escribe(ruta, protegido);
+  prueba::Escribe(libre, bytes);
+  auto abre = [](const std::string& r, const std::string& c) {
+    Conexion cnn;
+    cnn.Open(Cadena(r, c));
+    Recordset rs;
+    rs.Open("SELECT COUNT(*) FROM Table1", cnn);
+    EXPECT_EQ(rs.Campo(0), Valor(2));
+  };
+  abre(ruta, clave);
+  abre(libre, "");
+  abre(libre, "otra");
+  for (const char* mala : {"", "ñu9", "Ñu99"}) {
+    try {
+      abre(ruta, mala);
+      ADD_FAILURE() << "abrió con '" << mala << "'";
+    } catch (const ErrorEjecucion& e) {
+      EXPECT_EQ(e.numero(), -2147217843);
+      EXPECT_NE(std::string(e.what()).find("contraseña"), std::string::npos) << e.what();
+      EXPECT_EQ(std::string(e.what()).find(clave), std::string::npos) << e.what();
+    }
   }
 }
 

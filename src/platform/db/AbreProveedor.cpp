@@ -11,12 +11,22 @@ namespace velorina {
 
 namespace {
 
+// Jet's "Not a valid password."
+constexpr int ErrContrasenaNoValida = -2147217843;
+
 // The data directory's file, read by the provider its first bytes call for.
-// The database password of an Access file is not used.
+// An Access file with a database password opens only with that password, as
+// Jet does (one without a password ignores whatever is given); the password
+// is never shown.
 std::unique_ptr<Proveedor> AbreArchivoDatos(const CadenaConexion& c) {
   std::string ruta = c.ValorO("Data Source");
-  if (FormaDeArchivo(ruta) == FormaArchivo::Jet4) return AbreJet(ruta);
-  return AbreSqlite(c);
+  std::string clave;
+  if (FormaDeArchivo(ruta, &clave) == FormaArchivo::Sqlite) return AbreSqlite(c);
+  if (!clave.empty() && clave != c.ValorO("Jet OLEDB:Database Password"))
+    throw ErrorEjecucion(ErrContrasenaNoValida, "El archivo '" + ruta +
+                                                    "' está protegido con una contraseña y la de la conexión no es "
+                                                    "esa: escriba en las opciones la contraseña de la base de datos.");
+  return AbreJet(ruta);
 }
 
 }  // namespace

@@ -86,7 +86,21 @@ void ArchivoJet::LeeTablas() {
       continue;
     }
     tablas_.push_back(TablaDe(e, *t));
+    tablas_.back().filas = std::max(tablas_.back().filas, Paginas(tablas_.back()));
   }
+}
+
+// The pages a table's map names: a floor for its row count, which the
+// definition leaves stale when the file was not closed properly.
+std::uint32_t ArchivoJet::Paginas(const TablaJet& t) const {
+  std::uint32_t n = 0;
+  try {
+    MapaPaginas mapa(*this, t.mapa);
+    while (mapa.Siguiente() != 0) ++n;
+  } catch (const ErrorJet&) {
+    // A damaged map is reported when the table is read.
+  }
+  return n;
 }
 
 void ArchivoJet::Lee(std::uint32_t n, Pagina& pagina) const {

@@ -14,7 +14,7 @@ namespace velorina::jet {
 struct TablaJet {
   std::string nombre;
   std::uint32_t definicion = 0;  // the page of its definition; its data pages name it
-  std::uint32_t filas = 0;       // as the definition counts them: an estimate
+  std::uint32_t filas = 0;       // an estimate: the definition's count, at least the pages it takes
   bool variables = false;        // rows carry the variable-column offset table
   std::vector<ColumnaJet> columnas;
   std::vector<std::uint8_t> mapa;  // the usage map: which pages hold its rows
@@ -44,6 +44,7 @@ class ArchivoJet {
   std::vector<TablaJet> tablas_;
   std::vector<std::pair<std::string, std::string>> danadas_;
   void LeeTablas();
+  std::uint32_t Paginas(const TablaJet& t) const;
 };
 
 // The pages a usage map marks, in order: an inline bitmap (type 0) or a list

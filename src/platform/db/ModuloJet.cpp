@@ -39,6 +39,11 @@ struct CursorJet {
   bool abierta = false;
   FilaJet cruda;
   std::string texto;
+  // SQLite asks for a column once for each place the query names it: the
+  // text of each column is decoded once per row.
+  std::vector<std::string> textos;
+  std::vector<std::uint64_t> deFila;
+  std::uint64_t serie = 0;  // which row the cursor is on, counted from 1
   std::vector<std::uint8_t> largo;
   sqlite3_int64 id = 0;
 };
@@ -101,6 +106,7 @@ Bytes Resuelve(CursorJet& c, EntradaFila e) {
 // Moves to the next live row, reading pages as the map names them.
 void Avanza(CursorJet& c) {
   c.abierta = false;
+  ++c.serie;
   while (true) {
     if (++c.fila >= c.filas) {
       c.numero = c.mapa->Siguiente();
@@ -166,7 +172,19 @@ void ResultadoMoneda(sqlite3_context* ctx, std::int64_t n, std::string& texto) {
   Texto(ctx, texto);
 }
 
-void DaValor(CursorJet& c, sqlite3_context* ctx, const ColumnaJet& col) {
+// The column's text for this row, decoded on the first request.
+template <class F>
+void TextoUnaVez(CursorJet& c, sqlite3_context* ctx, int i, F&& decodifica) {
+  auto k = static_cast<std::size_t>(i);
+  if (c.deFila[k] != c.serie) {
+    decodifica(c.textos[k]);
+    c.deFila[k] = c.serie;
+  }
+  Texto(ctx, c.textos[k]);
+}
+
+void DaValor(CursorJet& c, sqlite3_context* ctx, int i) {
+  const ColumnaJet& col = c.tabla->columnas[static_cast<std::size_t>(i)];
   if (!c.abierta) {
     c.cruda.Abre(c.actual, c.tabla->variables);
     c.abierta = true;
@@ -179,10 +197,10 @@ void DaValor(CursorJet& c, sqlite3_context* ctx, const ColumnaJet& col) {
     case kMoneda: return ResultadoMoneda(ctx, Entero64(d), c.texto);
     case kSimple: return sqlite3_result_double(ctx, Simple(d));
     case kDoble: return sqlite3_result_double(ctx, Doble(d));
-    case kFechaHora: TextoFecha(Doble(d), c.texto); return Texto(ctx, c.texto);
-    case kTexto: TextoUtf8(d, c.texto); return Texto(ctx, c.texto);
-    case kMemo: TextoUtf8(Largo(c, d), c.texto); return Texto(ctx, c.texto);
-    case kGuid: TextoGuid(d, c.texto); return Texto(ctx, c.texto);
+    case kFechaHora: return TextoUnaVez(c, ctx, i, [&](std::string& s) { TextoFecha(Doble(d), s); });
+    case kTexto: return TextoUnaVez(c, ctx, i, [&](std::string& s) { TextoUtf8(d, s); });
+    case kMemo: return TextoUnaVez(c, ctx, i, [&](std::string& s) { TextoUtf8(Largo(c, d), s); });
+    case kGuid: return TextoUnaVez(c, ctx, i, [&](std::string& s) { TextoGuid(d, s); });
     case kOle: d = Largo(c, d); [[fallthrough]];
     case kBinario: return sqlite3_result_blob(ctx, d.data(), static_cast<int>(d.size()), SQLITE_TRANSIENT);
     default: {
@@ -233,6 +251,8 @@ int Abre(sqlite3_vtab* vt, sqlite3_vtab_cursor** cur) {
   if (c == nullptr) return SQLITE_NOMEM;
   c->archivo = v->archivo;
   c->tabla = v->tabla;
+  c->textos.resize(v->tabla->columnas.size());
+  c->deFila.assign(v->tabla->columnas.size(), 0);
   *cur = &c->base;
   return SQLITE_OK;
 }
@@ -267,9 +287,8 @@ int Fin(sqlite3_vtab_cursor* cur) { return reinterpret_cast<CursorJet*>(cur)->fi
 // xColumn.
 int Columna(sqlite3_vtab_cursor* cur, sqlite3_context* ctx, int i) {
   auto* c = reinterpret_cast<CursorJet*>(cur);
-  const ColumnaJet& col = c->tabla->columnas[static_cast<std::size_t>(i)];
   try {
-    DaValor(*c, ctx, col);
+    DaValor(*c, ctx, i);
   } catch (const ErrorJet& e) {
     sqlite3_result_error(ctx, Mensaje(*c, e.what()).c_str(), -1);
     sqlite3_result_error_code(ctx, SQLITE_CORRUPT);
