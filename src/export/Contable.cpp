@@ -86,8 +86,7 @@ Columnas BuscaColumnas(Guardia& g, Recordset& rs, bool egresos) {
 class Corrida {
  public:
   explicit Corrida(ContextoExportacion& ctx)
-      : ctx_(ctx), g_(ctx.interlocutor), zona_(ctx.CnnPar, ctx.filtro, EsJet(ctx.cfg)),
-        agencias_(ctx.CnnPar, EsJet(ctx.cfg)) {}
+      : ctx_(ctx), g_(ctx.interlocutor), zona_(ctx.CnnPar, ctx.filtro), agencias_(ctx.CnnPar) {}
 
   bool resultado() const { return resultado_; }
 
@@ -247,7 +246,7 @@ class Corrida {
   Guardia g_;
   Conexion cnnCon_;
   Conexion cnnMov_;
-  motor::Documentos documentos_{cnnMov_, EsJet(ctx_.cfg)};
+  motor::Documentos documentos_{cnnMov_};
   motor::ZonaClientes zona_;
   motor::Agencias agencias_;
   std::optional<ArchivoSalida> archivo_{std::in_place};  // reset on Abort: closed, lines kept

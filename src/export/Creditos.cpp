@@ -27,8 +27,7 @@ const Valor kNulo;
 class Corrida {
  public:
   explicit Corrida(ContextoExportacion& ctx)
-      : ctx_(ctx), g_(ctx.interlocutor), zona_(ctx.CnnPar, ctx.filtro, EsJet(ctx.cfg)),
-        agencias_(ctx.CnnPar, EsJet(ctx.cfg)) {}
+      : ctx_(ctx), g_(ctx.interlocutor), zona_(ctx.CnnPar, ctx.filtro), agencias_(ctx.CnnPar) {}
 
   bool resultado() const { return resultado_; }
 

@@ -71,8 +71,22 @@ std::string_view VistaTexto(const Valor& v, std::string& auxiliar) {
   return auxiliar;
 }
 
-void TablaMemoria::Holgada(std::string_view parte, std::string& destino) const {
-  if (exacta_modo_) return Exacta(parte, destino);
+bool TablaMemoria::Holgada(std::string_view parte, std::string& destino) const {
+  if (reglas_.conocidas) {
+    if (reglas_.sinBlancosFinales)
+      while (!parte.empty() && parte.back() == ' ') parte.remove_suffix(1);
+    // Beyond ASCII an engine that sets case or blanks aside may also equate
+    // other letters (accents, widths, ligatures): such keys go to the query.
+    const bool holgado = reglas_.sinMayusculas || reglas_.sinBlancosFinales;
+    destino += std::to_string(parte.size());
+    destino += ':';
+    for (char c : parte) {
+      const auto u = static_cast<unsigned char>(c);
+      if (holgado && (u < 0x20 || u >= 0x7F)) return false;
+      destino += reglas_.sinMayusculas && c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+    }
+    return true;
+  }
   std::string t = UCase(Trim(parte));
   bool digitos = !t.empty();
   for (char c : t) digitos = digitos && c >= '0' && c <= '9';
@@ -82,6 +96,7 @@ void TablaMemoria::Holgada(std::string_view parte, std::string& destino) const {
     t.erase(0, ceros);
   }
   Exacta(t, destino);
+  return true;
 }
 
 void TablaMemoria::Exacta(std::string_view parte, std::string& destino) {
@@ -109,14 +124,14 @@ void TablaMemoria::Crece() {
   for (std::uint32_t k = 0; k < entradas_.size(); ++k) *Ranura(ClaveDe(entradas_[k])) = k + 1;
 }
 
-void TablaMemoria::Carga(Conexion& cnn, const char* sql, std::string_view sondas, const Resume& resume, bool exacta,
-                         std::size_t tope) {
+void TablaMemoria::Carga(Conexion& cnn, const char* sql, std::string_view sondas, const Resume& resume,
+                         const ReglasTexto& reglas, std::size_t tope) {
   Vacia();
-  exacta_modo_ = exacta;
+  reglas_ = reglas;
   try {
     if (!Lee(cnn, sql, sondas, resume, tope)) {
       Vacia();
-      exacta_modo_ = false;
+      reglas_ = {};
       Lee(cnn, sql, sondas, resume, tope);
     }
   } catch (const ErrorEjecucion&) {
@@ -146,23 +161,24 @@ bool TablaMemoria::Lee(Conexion& cnn, const char* sql, std::string_view sondas, 
         nula = true;  // a Null key equals nothing
         break;
       }
-      if (exacta_modo_ && !(sondas[i] == 'E' ? v.Entero() != nullptr : v.Texto() != nullptr)) return false;
+      if (reglas_.conocidas && !(sondas[i] == 'E' ? v.Entero() != nullptr : v.Texto() != nullptr)) return false;
       std::string_view t = VistaTexto(v, auxiliar);
-      Exacta(t, exacta_);
-      Holgada(t, holgada_);
+      if (!reglas_.conocidas) Exacta(t, exacta_);
+      if (!Holgada(t, holgada_)) return false;
     }
     if (nula) continue;
     const Dato dato = resume(rs, auxiliar);
     if ((entradas_.size() + 1) * 2 > ranuras_.size()) Crece();
     std::uint32_t* ranura = Ranura(holgada_);
     if (*ranura != 0) {
-      entradas_[*ranura - 1].varias = true;
+      Entrada& otra = entradas_[*ranura - 1];
+      if (otra.nulo != dato.nulo || DatoDe(otra) != dato.texto) otra.varias = true;
       continue;
     }
     Entrada e{static_cast<std::uint32_t>(arena_.size()), static_cast<std::uint32_t>(holgada_.size()), kMisma,
               static_cast<std::uint32_t>(dato.texto.size()), dato.nulo, false};
     arena_ += holgada_;
-    if (exacta_ != holgada_) {
+    if (!reglas_.conocidas && exacta_ != holgada_) {
       e.largoExacta = static_cast<std::uint32_t>(exacta_.size());
       arena_ += exacta_;
     }
@@ -180,21 +196,20 @@ TablaMemoria::Hallazgo TablaMemoria::Busca(std::initializer_list<std::string_vie
   holgada_.clear();
   exacta_.clear();
   for (std::string_view parte : clave) {
-    Exacta(parte, exacta_);
-    if (!exacta_modo_) Holgada(parte, holgada_);
+    if (!reglas_.conocidas) Exacta(parte, exacta_);
+    if (!Holgada(parte, holgada_)) return Hallazgo::Consulta;
   }
-  // With exact keys the loose key is the exact one.
-  const std::string& holgada = exacta_modo_ ? exacta_ : holgada_;
-  const std::uint32_t ranura = ranuras_.empty() ? 0 : *Ranura(holgada);
+  const std::uint32_t ranura = ranuras_.empty() ? 0 : *Ranura(holgada_);
   if (ranura == 0) return Hallazgo::Ninguna;
   const Entrada& e = entradas_[ranura - 1];
   if (e.varias) return Hallazgo::Consulta;
-  std::size_t desde = e.inicio + e.largoHolgada;
-  const std::string_view exacta =
-      e.largoExacta == kMisma ? ClaveDe(e) : std::string_view(arena_.data() + desde, e.largoExacta);
-  if (exacta != exacta_) return Hallazgo::Consulta;
-  if (e.largoExacta != kMisma) desde += e.largoExacta;
-  dato = {e.nulo, std::string_view(arena_.data() + desde, e.largoDato)};
+  if (!reglas_.conocidas) {
+    // Loosely equal is not equal: only the row's own bytes are sure.
+    const std::string_view exacta =
+        e.largoExacta == kMisma ? ClaveDe(e) : std::string_view(arena_.data() + e.inicio + e.largoHolgada, e.largoExacta);
+    if (exacta != exacta_) return Hallazgo::Consulta;
+  }
+  dato = {e.nulo, DatoDe(e)};
   return Hallazgo::Una;
 }
 
@@ -236,7 +251,7 @@ void ZonaClientes::Decide(Guardia& g, std::string_view nit, bool& escribe) {
           const bool pasa = EsNuloOCero(rs.Campo(1)) || Regla(zona, subzona);
           return TablaMemoria::Dato{false, pasa ? "1" : "0"};
         },
-        exacta_);
+        cnn_.Reglas());
   }
   if (tabla_.Cargada()) {
     TablaMemoria::Dato dato;
@@ -267,7 +282,7 @@ void ZonaClientes::Decide(Guardia& g, std::string_view nit, bool& escribe) {
 void Agencias::Nombre(Guardia& g, const std::string& codigo, const std::string& nit, std::string& nombre) {
   if (!leida_) {
     leida_ = true;
-    tabla_.Carga(cnn_, "SELECT AGE_COD,AGE_NIT,AGE_NOM FROM AGENCIAS", "TT", TextoDe(2), exacta_);
+    tabla_.Carga(cnn_, "SELECT AGE_COD,AGE_NIT,AGE_NOM FROM AGENCIAS", "TT", TextoDe(2), cnn_.Reglas());
   }
   bool limpio = true;
   if (tabla_.Cargada()) {
@@ -300,8 +315,9 @@ void Documentos::Cliente(Guardia& g, bool recibo, std::int32_t numero, const std
   bool& leida = recibo ? leidos_ : leidas_;
   if (!leida) {
     leida = true;
-    if (recibo) tabla.Carga(cnn_, "SELECT REC_NUM,REC_TIP,REC_CIA,REC_CLI FROM RECIBOS", "ETT", TextoDe(3), exacta_);
-    else tabla.Carga(cnn_, "SELECT NOT_NUM,NOT_TIP,NOT_CIA,NOT_CLI FROM NOTAS", "ETT", TextoDe(3), exacta_);
+    const ReglasTexto reglas = cnn_.Reglas();
+    if (recibo) tabla.Carga(cnn_, "SELECT REC_NUM,REC_TIP,REC_CIA,REC_CLI FROM RECIBOS", "ETT", TextoDe(3), reglas);
+    else tabla.Carga(cnn_, "SELECT NOT_NUM,NOT_TIP,NOT_CIA,NOT_CLI FROM NOTAS", "ETT", TextoDe(3), reglas);
   }
   numero_ = std::to_string(numero);
   bool limpio = true;

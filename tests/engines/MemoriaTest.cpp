@@ -67,7 +67,7 @@ TEST_P(Memoria, AgenciasComoLaConsulta) {
   InterlocutorGuion guion;
   guion.porDefecto = Respuesta::Ignorar;
   Guardia g(guion);
-  motor::Agencias agencias(cnn_, EsJet(cfg_));
+  motor::Agencias agencias(cnn_);
   const std::vector<std::pair<std::string, std::string>> claves = {
       {"01", "900"}, {"1", "900"}, {"001", "900"}, {"AB", "900"}, {"ab", "900"}, {"AB ", "900"},
       {"7", "800"},  {"7", "800 "}, {"9", "900"},  {"8", "800"},  {"", "800"},   {"7", "800 "}};
@@ -94,7 +94,7 @@ TEST_P(Memoria, ZonaComoLaConsulta) {
   };
   // Zone 01 or sub-zone 021 chosen.
   FiltroZona filtro{true, "01", true, "021"};
-  motor::ZonaClientes zona(cnn_, filtro, EsJet(cfg_));
+  motor::ZonaClientes zona(cnn_, filtro);
   const bool jet = GetParam() == Motor::Sqlite;
   const std::vector<Caso> casos = {
       {"100", true},   {" 100 ", true}, {"200", true}, {"300", true}, {"500", true}, {"999", true},
@@ -109,7 +109,7 @@ TEST_P(Memoria, ZonaComoLaConsulta) {
     EXPECT_EQ(escribe, c.escribe);
   }
   FiltroZona soloSub{false, "", true, "011"};
-  motor::ZonaClientes sub(cnn_, soloSub, EsJet(cfg_));
+  motor::ZonaClientes sub(cnn_, soloSub);
   for (const Caso& c : {Caso{"100", true}, Caso{"500", false}, Caso{"200", true}, Caso{"999", true}, Caso{"400", true}}) {
     SCOPED_TRACE(std::string("sub ") + c.nit);
     bool escribe = false;
@@ -117,7 +117,7 @@ TEST_P(Memoria, ZonaComoLaConsulta) {
     EXPECT_EQ(escribe, c.escribe);
   }
   FiltroZona otra{true, "03", false, ""};
-  motor::ZonaClientes zona3(cnn_, otra, EsJet(cfg_));
+  motor::ZonaClientes zona3(cnn_, otra);
   bool escribe = true;
   zona3.Decide(g, "100", escribe);
   EXPECT_FALSE(escribe);
@@ -135,7 +135,7 @@ TEST_P(Memoria, TablaDistingueLoQueNoPuedeContestar) {
     return TablaMemoria::Dato{v.EsNulo(), aux};
   };
   TablaMemoria t;
-  t.Carga(cnn_, "SELECT AGE_COD,AGE_NIT,AGE_NOM FROM AGENCIAS", "TT", nombre, false);
+  t.Carga(cnn_, "SELECT AGE_COD,AGE_NIT,AGE_NOM FROM AGENCIAS", "TT", nombre, ReglasTexto{});
   ASSERT_TRUE(t.Cargada());
   TablaMemoria::Dato dato;
   EXPECT_EQ(t.Busca({"AB", "900"}, dato), TablaMemoria::Hallazgo::Una);
@@ -150,11 +150,11 @@ TEST_P(Memoria, TablaDistingueLoQueNoPuedeContestar) {
   EXPECT_EQ(t.Busca({"01", "900"}, dato), TablaMemoria::Hallazgo::Consulta);
   // Above its limit the table is not kept.
   TablaMemoria chica;
-  chica.Carga(cnn_, "SELECT AGE_COD,AGE_NIT,AGE_NOM FROM AGENCIAS", "TT", nombre, false, 3);
+  chica.Carga(cnn_, "SELECT AGE_COD,AGE_NIT,AGE_NOM FROM AGENCIAS", "TT", nombre, ReglasTexto{}, 3);
   EXPECT_FALSE(chica.Cargada());
   // Exact keys: what is not byte-equal has no row.
   TablaMemoria exacta;
-  exacta.Carga(cnn_, "SELECT AGE_COD,AGE_NIT,AGE_NOM FROM AGENCIAS", "TT", nombre, true);
+  exacta.Carga(cnn_, "SELECT AGE_COD,AGE_NIT,AGE_NOM FROM AGENCIAS", "TT", nombre, ReglasTexto{true, false, false});
   ASSERT_TRUE(exacta.Cargada());
   EXPECT_EQ(exacta.Busca({"ab", "900"}, dato), TablaMemoria::Hallazgo::Ninguna);
   EXPECT_EQ(exacta.Busca({"7", "800"}, dato), TablaMemoria::Hallazgo::Ninguna);
@@ -162,7 +162,7 @@ TEST_P(Memoria, TablaDistingueLoQueNoPuedeContestar) {
   EXPECT_EQ(dato.texto, "Uno");
   // A key stored as a number where text is looked up: back to the loose comparison.
   TablaMemoria numeros;
-  numeros.Carga(cnn_, "SELECT NIT_CLI,NIT_NIT,NIT_NOM FROM NIT", "TT", nombre, true);
+  numeros.Carga(cnn_, "SELECT NIT_CLI,NIT_NIT,NIT_NOM FROM NIT", "TT", nombre, ReglasTexto{true, false, false});
   ASSERT_TRUE(numeros.Cargada());
   EXPECT_EQ(numeros.Busca({"01", "100"}, dato), TablaMemoria::Hallazgo::Consulta);
 }

@@ -4,7 +4,10 @@
 #include <sqlext.h>
 #include <sqlucode.h>
 
+#include <algorithm>
+#include <cstring>
 #include <mutex>
+#include <optional>
 
 #include "../Errores.h"
 #include "../Texto.h"
@@ -35,8 +38,13 @@ TextoW AUtf16(std::string_view s) {
 }
 
 void AgregaUtf8(const SQLWCHAR* w, std::size_t n, std::string& d) {
+  d.reserve(d.size() + n);
   for (std::size_t i = 0; i < n; ++i) {
     char32_t cp = w[i];
+    if (cp < 0x80) {
+      d.push_back(static_cast<char>(cp));
+      continue;
+    }
     if (cp >= 0xD800 && cp < 0xDC00 && i + 1 < n && w[i + 1] >= 0xDC00 && w[i + 1] < 0xE000) {
       cp = 0x10000 + ((cp - 0xD800) << 10) + (w[i + 1] - 0xDC00);
       ++i;
@@ -112,6 +120,10 @@ struct Enlace {
   SQLHDBC h = SQL_NULL_HDBC;
   bool conectado = false;
   std::vector<std::string> secretos;
+  // The statement whose rows are still being read, if any.
+  const void* activo = nullptr;
+  // SQLGetData on one row of a block of bound rows (SQLSetPos to it first).
+  bool getDataEnBloque = false;
   explicit Enlace(std::shared_ptr<Entorno> e) : entorno(std::move(e)) {
     if (!Bien(SQLAllocHandle(SQL_HANDLE_DBC, entorno->h, &h)))
       ErrorOdbc(SQL_HANDLE_ENV, entorno->h, {});
@@ -161,11 +173,37 @@ struct Parametro {
   SQLLEN indicador = 0;
 };
 
+// Rows come in blocks into bound arrays: one call to the driver per block,
+// not one per value.
+constexpr SQLULEN kFilasBloque = 256;
+// A text column declared up to this many characters is bound whole (two
+// UTF-16 units per character and the terminator: any character fits).
+constexpr SQLULEN kCaracteresEnlazados = 1000;
+// A longer or unbounded text is bound this wide; a longer value is read
+// again whole with SQLGetData.
+constexpr SQLLEN kUnidadesLargas = 256;
+// Room for the text of any number the currency reads.
+constexpr SQLLEN kBytesNumero = 64;
+
+struct ColumnaOdbc {
+  Clase clase = Clase::Texto;
+  bool enlazada = true;
+  bool larga = false;  // text without a bound that fits every value
+  SQLSMALLINT tipoC = SQL_C_WCHAR;
+  SQLLEN ancho = 0;  // bytes of one row's buffer
+  std::unique_ptr<unsigned char[]> datos;
+  std::unique_ptr<SQLLEN[]> indicadores;
+};
+
 class CursorOdbc final : public CursorProveedor {
  public:
   CursorOdbc(std::shared_ptr<Enlace> enlace, const std::string& sql, const std::vector<Valor>& parametros)
       : enlace_(std::move(enlace)) {
     if (!Bien(SQLAllocHandle(SQL_HANDLE_STMT, enlace_->h, &st_))) ErrorOdbc(SQL_HANDLE_DBC, enlace_->h, Secretos());
+    // A forward-only, read-only cursor: on SQL Server drivers a default
+    // result set, the rows streamed without a server cursor.
+    SQLSetStmtAttr(st_, SQL_ATTR_CURSOR_TYPE, reinterpret_cast<SQLPOINTER>(SQL_CURSOR_FORWARD_ONLY), 0);
+    SQLSetStmtAttr(st_, SQL_ATTR_CONCURRENCY, reinterpret_cast<SQLPOINTER>(SQL_CONCUR_READ_ONLY), 0);
     TextoW w = AUtf16(sql);
     if (!Bien(SQLPrepareW(st_, w.data(), static_cast<SQLINTEGER>(w.size())))) Falla();
     SQLSMALLINT esperados = 0;
@@ -177,44 +215,99 @@ class CursorOdbc final : public CursorProveedor {
     for (std::size_t i = 0; i < parametros.size(); ++i) Enlaza(i, parametros[i]);
     Ejecuta();
     Describe();
+    Prepara();
   }
 
-  ~CursorOdbc() override { SQLFreeHandle(SQL_HANDLE_STMT, st_); }
+  ~CursorOdbc() override {
+    Suelta();
+    SQLFreeHandle(SQL_HANDLE_STMT, st_);
+  }
   CursorOdbc(const CursorOdbc&) = delete;
   CursorOdbc& operator=(const CursorOdbc&) = delete;
 
  protected:
   bool Avanza() override {
-    if (nombres_.empty()) return false;  // not a query: no rows
-    SQLRETURN rc = SQLFetch(st_);
-    if (rc == SQL_NO_DATA) return false;
-    if (!Bien(rc)) Falla();
-    for (std::size_t i = 0; i < clases_.size(); ++i) Lee(i);
+    if (columnas_.empty()) return false;  // not a query: no rows
+    if (fila_ + 1 < obtenidas_) {
+      ++fila_;
+    } else if (!TraeBloque()) {
+      return false;
+    }
+    std::fill(listos_.begin(), listos_.end(), false);
+    for (std::size_t i = 0; i < columnas_.size(); ++i)
+      if (!columnas_[i].enlazada) LeeSuelta(i);
     return true;
   }
 
   void Reinicia() override {
     SQLCloseCursor(st_);
+    Suelta();
+    obtenidas_ = 0;
+    fila_ = 0;
     Ejecuta();
   }
 
-  const Valor& ValorEn(int indice) override { return fila_[static_cast<std::size_t>(indice)]; }
+  const Valor& ValorEn(int indice) override {
+    auto i = static_cast<std::size_t>(indice);
+    if (!listos_[i]) {
+      Convierte(i);
+      listos_[i] = true;
+    }
+    return fila_valores_[i];
+  }
 
  private:
   std::shared_ptr<Enlace> enlace_;  // the connection lives while its rows are read
   SQLHSTMT st_ = SQL_NULL_HSTMT;
   std::vector<Parametro> parametros_;
-  std::vector<Clase> clases_;
-  std::vector<Valor> fila_;
+  std::vector<ColumnaOdbc> columnas_;
+  std::vector<Valor> fila_valores_;
+  std::vector<char> listos_;  // values of the current row already converted
+  SQLULEN bloque_ = 1;
+  SQLULEN obtenidas_ = 0;  // rows in the current block
+  SQLULEN fila_ = 0;       // current row within the block
+  std::unique_ptr<SQLUSMALLINT[]> estados_;
   std::vector<SQLWCHAR> trozo_ = std::vector<SQLWCHAR>(4096);
   TextoW largo_;  // a text longer than one piece
+  std::string auxiliar_;
 
   const std::vector<std::string>& Secretos() const { return enlace_->secretos; }
   [[noreturn]] void Falla() { ErrorOdbc(SQL_HANDLE_STMT, st_, Secretos()); }
 
+  // One statement with unread rows per connection: SQL Server drivers
+  // without multiple active result sets refuse a second one, so no driver
+  // is allowed one.
   void Ejecuta() {
+    if (enlace_->activo && enlace_->activo != this)
+      throw ErrorEjecucion(ErrProveedorSinNumero,
+                           "La conexión tiene filas sin leer de otra consulta; una conexión atiende una consulta "
+                           "a la vez.");
     SQLRETURN rc = SQLExecute(st_);
     if (!Bien(rc) && rc != SQL_NO_DATA) Falla();
+    enlace_->activo = this;
+  }
+
+  // The statement's rows are all read or discarded: the connection is free.
+  void Suelta() {
+    if (enlace_->activo == this) enlace_->activo = nullptr;
+  }
+
+  bool TraeBloque() {
+    SQLRETURN rc = SQLFetch(st_);
+    if (rc == SQL_NO_DATA) {
+      obtenidas_ = 0;
+      Suelta();
+      return false;
+    }
+    if (!Bien(rc)) Falla();
+    fila_ = 0;
+    if (obtenidas_ == 0) {
+      Suelta();
+      return false;
+    }
+    for (SQLULEN r = 0; r < obtenidas_; ++r)
+      if (estados_[r] == SQL_ROW_ERROR) Falla();
+    return true;
   }
 
   void Describe() {
@@ -228,9 +321,141 @@ class CursorOdbc final : public CursorProveedor {
                                 &decimales, &nulos)))
         Falla();
       nombres_.push_back(AUtf8(nombre));
-      clases_.push_back(ClaseDeTipo(tipo));
+      ColumnaOdbc c;
+      c.clase = ClaseDeTipo(tipo);
+      switch (c.clase) {
+        case Clase::Entero: c.tipoC = SQL_C_SBIGINT; c.ancho = sizeof(SQLBIGINT); break;
+        case Clase::Fecha: c.tipoC = SQL_C_TYPE_TIMESTAMP; c.ancho = sizeof(SQL_TIMESTAMP_STRUCT); break;
+        case Clase::Moneda: c.tipoC = SQL_C_CHAR; c.ancho = kBytesNumero; break;
+        case Clase::Texto: {
+          const bool acotado = tipo != SQL_LONGVARCHAR && tipo != SQL_WLONGVARCHAR && tamano > 0 &&
+                               tamano <= kCaracteresEnlazados;
+          c.larga = !acotado;
+          const SQLLEN unidades = acotado ? static_cast<SQLLEN>(2 * tamano + 1) : kUnidadesLargas;
+          c.ancho = unidades * static_cast<SQLLEN>(sizeof(SQLWCHAR));
+          break;
+        }
+      }
+      columnas_.push_back(std::move(c));
     }
-    fila_.resize(clases_.size());
+    fila_valores_.resize(columnas_.size());
+    listos_.assign(columnas_.size(), false);
+  }
+
+  // Binds the columns to arrays of one block. Long texts stay in the block
+  // when the driver can go back to one row of it for the rest of a value
+  // (SQLSetPos and SQLGetData on a block); otherwise rows come one at a time
+  // and the long texts, from the first on, are read with SQLGetData.
+  void Prepara() {
+    if (columnas_.empty()) return;
+    const bool hayLargas = std::any_of(columnas_.begin(), columnas_.end(), [](const auto& c) { return c.larga; });
+    bloque_ = hayLargas && !enlace_->getDataEnBloque ? 1 : kFilasBloque;
+    if (hayLargas && bloque_ == 1) {
+      bool suelta = false;
+      for (ColumnaOdbc& c : columnas_) {
+        suelta = suelta || c.larga;
+        c.enlazada = !suelta;
+      }
+    }
+    estados_ = std::make_unique<SQLUSMALLINT[]>(bloque_);
+    // Set after the statement ran: the size of a block changes how rows are
+    // handed over, never how the server runs the statement.
+    if (!Bien(SQLSetStmtAttr(st_, SQL_ATTR_ROW_BIND_TYPE, reinterpret_cast<SQLPOINTER>(SQL_BIND_BY_COLUMN), 0)) ||
+        !Bien(SQLSetStmtAttr(st_, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(bloque_), 0)) ||
+        !Bien(SQLSetStmtAttr(st_, SQL_ATTR_ROWS_FETCHED_PTR, &obtenidas_, 0)) ||
+        !Bien(SQLSetStmtAttr(st_, SQL_ATTR_ROW_STATUS_PTR, estados_.get(), 0)))
+      Falla();
+    for (std::size_t i = 0; i < columnas_.size(); ++i) {
+      ColumnaOdbc& c = columnas_[i];
+      if (!c.enlazada) continue;
+      c.datos = std::make_unique<unsigned char[]>(static_cast<std::size_t>(c.ancho) * bloque_);
+      c.indicadores = std::make_unique<SQLLEN[]>(bloque_);
+      if (!Bien(SQLBindCol(st_, static_cast<SQLUSMALLINT>(i + 1), c.tipoC, c.datos.get(), c.ancho,
+                           c.indicadores.get())))
+        Falla();
+    }
+  }
+
+  // The value of a bound column on the current row.
+  void Convierte(std::size_t i) {
+    ColumnaOdbc& c = columnas_[i];
+    if (!c.enlazada) return;  // read with the row
+    Valor& destino = fila_valores_[i];
+    const SQLLEN ind = c.indicadores[fila_];
+    if (ind == SQL_NULL_DATA) {
+      destino = Valor(Nulo{});
+      return;
+    }
+    const unsigned char* p = c.datos.get() + static_cast<std::size_t>(c.ancho) * fila_;
+    switch (c.clase) {
+      case Clase::Entero: {
+        SQLBIGINT n;
+        std::memcpy(&n, p, sizeof n);
+        destino = Valor(static_cast<std::int64_t>(n));
+        return;
+      }
+      case Clase::Fecha: {
+        SQL_TIMESTAMP_STRUCT t;
+        std::memcpy(&t, p, sizeof t);
+        destino = Valor(Fecha{t.year, t.month, t.day});
+        return;
+      }
+      case Clase::Moneda:
+        if (ind == SQL_NO_TOTAL || ind >= c.ancho) {
+          Relee(i, destino);
+          destino = MonedaDeTexto(*destino.Texto());
+        } else {
+          destino = MonedaDeTexto(std::string_view(reinterpret_cast<const char*>(p), static_cast<std::size_t>(ind)));
+        }
+        return;
+      case Clase::Texto: {
+        const auto cabe = static_cast<SQLLEN>(c.ancho - static_cast<SQLLEN>(sizeof(SQLWCHAR)));
+        if (ind == SQL_NO_TOTAL || ind > cabe) {
+          Relee(i, destino);
+          return;
+        }
+        std::string* s = std::get_if<std::string>(&destino.dato());
+        if (!s) s = &destino.dato().emplace<std::string>();
+        s->clear();
+        AgregaUtf8(reinterpret_cast<const SQLWCHAR*>(p), static_cast<std::size_t>(ind) / sizeof(SQLWCHAR), *s);
+        return;
+      }
+    }
+  }
+
+  // A value longer than its bound buffer, read whole from its row.
+  void Relee(std::size_t i, Valor& destino) {
+    if (bloque_ > 1 && !Bien(SQLSetPos(st_, static_cast<SQLSETPOSIROW>(fila_ + 1), SQL_POSITION, SQL_LOCK_NO_CHANGE)))
+      Falla();
+    LeeTexto(static_cast<SQLUSMALLINT>(i + 1), destino);
+  }
+
+  // An unbound column of the current row (rows one at a time).
+  void LeeSuelta(std::size_t i) {
+    ColumnaOdbc& c = columnas_[i];
+    auto col = static_cast<SQLUSMALLINT>(i + 1);
+    Valor& destino = fila_valores_[i];
+    SQLLEN ind = 0;
+    switch (c.clase) {
+      case Clase::Entero: {
+        SQLBIGINT n = 0;
+        if (!Bien(SQLGetData(st_, col, SQL_C_SBIGINT, &n, 0, &ind))) Falla();
+        destino = ind == SQL_NULL_DATA ? Valor(Nulo{}) : Valor(static_cast<std::int64_t>(n));
+        break;
+      }
+      case Clase::Fecha: {
+        SQL_TIMESTAMP_STRUCT t{};
+        if (!Bien(SQLGetData(st_, col, SQL_C_TYPE_TIMESTAMP, &t, sizeof t, &ind))) Falla();
+        destino = ind == SQL_NULL_DATA ? Valor(Nulo{}) : Valor(Fecha{t.year, t.month, t.day});
+        break;
+      }
+      case Clase::Moneda:
+        LeeTexto(col, destino);
+        if (!destino.EsNulo()) destino = MonedaDeTexto(*destino.Texto());
+        break;
+      case Clase::Texto: LeeTexto(col, destino); break;
+    }
+    listos_[i] = true;
   }
 
   void Enlaza(std::size_t i, const Valor& v) {
@@ -259,32 +484,6 @@ class CursorOdbc final : public CursorProveedor {
                             p.indicador, &p.indicador);
     }
     if (!Bien(rc)) Falla();
-  }
-
-  void Lee(std::size_t i) {
-    auto col = static_cast<SQLUSMALLINT>(i + 1);
-    SQLLEN ind = 0;
-    switch (clases_[i]) {
-      case Clase::Entero: {
-        SQLBIGINT n = 0;
-        if (!Bien(SQLGetData(st_, col, SQL_C_SBIGINT, &n, 0, &ind))) Falla();
-        fila_[i] = ind == SQL_NULL_DATA ? Valor(Nulo{}) : Valor(static_cast<std::int64_t>(n));
-        return;
-      }
-      case Clase::Fecha: {
-        SQL_TIMESTAMP_STRUCT t{};
-        if (!Bien(SQLGetData(st_, col, SQL_C_TYPE_TIMESTAMP, &t, sizeof t, &ind))) Falla();
-        fila_[i] = ind == SQL_NULL_DATA ? Valor(Nulo{}) : Valor(Fecha{t.year, t.month, t.day});
-        return;
-      }
-      case Clase::Moneda: {
-        char texto[128] = {};
-        if (!Bien(SQLGetData(st_, col, SQL_C_CHAR, texto, sizeof texto, &ind))) Falla();
-        fila_[i] = ind == SQL_NULL_DATA ? Valor(Nulo{}) : MonedaDeTexto(texto);
-        return;
-      }
-      case Clase::Texto: LeeTexto(col, fila_[i]); return;
-    }
   }
 
   // Long texts come in pieces of whole UTF-16 units; a surrogate pair may be
@@ -316,6 +515,74 @@ class CursorOdbc final : public CursorProveedor {
   }
 };
 
+// A query of the probe: every row read, the values of each kept as text
+// (Null as an empty optional).
+std::vector<std::vector<std::optional<std::string>>> LeeTodo(const std::shared_ptr<Enlace>& enlace,
+                                                           const std::string& sql) {
+  CursorOdbc c(enlace, sql, {});
+  c.Empieza();
+  std::vector<std::vector<std::optional<std::string>>> filas;
+  for (; !c.Eof(); c.MoveNext()) {
+    auto& f = filas.emplace_back();
+    for (std::size_t i = 0; i < c.NumeroCampos(); ++i) {
+      const Valor& v = c.Campo(static_cast<int>(i));
+      f.push_back(v.EsNulo() ? std::nullopt : std::optional<std::string>(ComoTexto(v)));
+    }
+  }
+  return filas;
+}
+
+std::string Cita(const std::string& nombre, char comilla) {
+  std::string r(1, comilla);
+  for (char c : nombre) {
+    r += c;
+    if (c == comilla) r += c;
+  }
+  return r + comilla;
+}
+
+// How '=' compares text in this database, asked of the server itself: of
+// literals, and of one column of each kind and collation of text column the
+// user can read, since a column may compare otherwise than a literal
+// (CHAR pads with blanks; a column may carry its own collation). Rules that
+// differ between them are left unknown.
+ReglasTexto SondeaReglas(const std::shared_ptr<Enlace>& enlace) {
+  const char* prueba = "SELECT CASE WHEN k = 'A' THEN 1 ELSE 0 END, CASE WHEN k = 'a ' THEN 1 ELSE 0 END FROM ";
+  auto respuesta = [&](const std::string& desde) -> std::optional<std::pair<bool, bool>> {
+    auto filas = LeeTodo(enlace, prueba + desde);
+    if (filas.size() != 1 || filas[0].size() != 2 || !filas[0][0] || !filas[0][1]) return std::nullopt;
+    return std::pair<bool, bool>{*filas[0][0] == "1", *filas[0][1] == "1"};
+  };
+  try {
+    auto literal = respuesta("(SELECT 'a' AS k) x");
+    if (!literal) return {};
+    char comilla = '"';
+    SQLWCHAR q[4] = {};
+    SQLSMALLINT largo = 0;
+    if (Bien(SQLGetInfoW(enlace->h, SQL_IDENTIFIER_QUOTE_CHAR, q, sizeof q, &largo)) && q[0] > 0x20 && q[0] < 0x7F)
+      comilla = static_cast<char>(q[0]);
+    auto columnas = LeeTodo(
+        enlace,
+        "SELECT TABLE_SCHEMA, TABLE_NAME, COLUMN_NAME, DATA_TYPE, COLLATION_NAME FROM INFORMATION_SCHEMA.COLUMNS "
+        "WHERE LOWER(DATA_TYPE) IN ('char','varchar','nchar','nvarchar','text','ntext','character','character "
+        "varying','bpchar') AND LOWER(TABLE_SCHEMA) NOT IN ('pg_catalog','information_schema','sys')");
+    std::vector<std::pair<std::optional<std::string>, std::optional<std::string>>> vistos;
+    for (const auto& c : columnas) {
+      if (c.size() != 5 || !c[0] || !c[1] || !c[2]) continue;
+      std::pair<std::optional<std::string>, std::optional<std::string>> clase{c[3], c[4]};
+      if (std::find(vistos.begin(), vistos.end(), clase) != vistos.end()) continue;
+      vistos.push_back(clase);
+      // The literal takes the column's type and collation through the union.
+      auto r = respuesta("(SELECT " + Cita(*c[2], comilla) + " AS k FROM " + Cita(*c[0], comilla) + "." +
+                         Cita(*c[1], comilla) + " WHERE 1=0 UNION ALL SELECT 'a') x");
+      if (r != literal) return {};
+    }
+    return {true, literal->first, literal->second};
+  } catch (const ErrorEjecucion&) {
+    return {};
+  }
+}
+
 class ProveedorOdbc final : public Proveedor {
  public:
   explicit ProveedorOdbc(std::shared_ptr<Enlace> enlace) : enlace_(std::move(enlace)) {}
@@ -324,9 +591,15 @@ class ProveedorOdbc final : public Proveedor {
     cursor->Empieza();
     return cursor;
   }
+  // Asked once per connection.
+  ReglasTexto Reglas() override {
+    if (!reglas_) reglas_ = SondeaReglas(enlace_);
+    return *reglas_;
+  }
 
  private:
   std::shared_ptr<Enlace> enlace_;
+  std::optional<ReglasTexto> reglas_;
 };
 
 // ---- finding the data source or driver
@@ -396,22 +669,33 @@ std::string CadenaOdbc(Entorno& entorno, const CadenaConexion& c) {
                            "Server).");
 }
 
-// psqlODBC ignores the read-only access mode: the server is told instead.
-void SoloLectura(Enlace& enlace) {
+void EjecutaDirecto(Enlace& enlace, const char* texto) {
+  SQLHSTMT st = SQL_NULL_HSTMT;
+  if (!Bien(SQLAllocHandle(SQL_HANDLE_STMT, enlace.h, &st))) ErrorOdbc(SQL_HANDLE_DBC, enlace.h, enlace.secretos);
+  std::unique_ptr<void, void (*)(void*)> libera(st, [](void* h) { SQLFreeHandle(SQL_HANDLE_STMT, h); });
+  TextoW sql = AUtf16(texto);
+  if (!Bien(SQLExecDirectW(st, sql.data(), static_cast<SQLINTEGER>(sql.size()))))
+    ErrorOdbc(SQL_HANDLE_STMT, st, enlace.secretos);
+}
+
+// What the session and the driver need to know once connected.
+void PreparaSesion(Enlace& enlace) {
+  SQLUINTEGER extensiones = 0;
+  SQLUSMALLINT setPos = SQL_FALSE;
+  if (Bien(SQLGetInfoW(enlace.h, SQL_GETDATA_EXTENSIONS, &extensiones, sizeof extensiones, nullptr)) &&
+      Bien(SQLGetFunctions(enlace.h, SQL_API_SQLSETPOS, &setPos)))
+    enlace.getDataEnBloque = setPos == SQL_TRUE && (extensiones & SQL_GD_BLOCK) && (extensiones & SQL_GD_BOUND) &&
+                             (extensiones & SQL_GD_ANY_COLUMN);
   SQLWCHAR nombre[128] = {};
   SQLSMALLINT largo = 0;
   if (!Bien(SQLGetInfoW(enlace.h, SQL_DBMS_NAME, nombre, sizeof nombre, &largo)) ||
       !Contiene(AUtf8(nombre), "POSTGRES"))
     return;
-  SQLHSTMT st = SQL_NULL_HSTMT;
-  if (!Bien(SQLAllocHandle(SQL_HANDLE_STMT, enlace.h, &st))) ErrorOdbc(SQL_HANDLE_DBC, enlace.h, enlace.secretos);
-  TextoW sql = AUtf16("SET SESSION CHARACTERISTICS AS TRANSACTION READ ONLY");
-  SQLRETURN rc = SQLExecDirectW(st, sql.data(), static_cast<SQLINTEGER>(sql.size()));
-  if (!Bien(rc)) {
-    std::unique_ptr<void, void (*)(void*)> libera(st, [](void* h) { SQLFreeHandle(SQL_HANDLE_STMT, h); });
-    ErrorOdbc(SQL_HANDLE_STMT, st, enlace.secretos);
-  }
-  SQLFreeHandle(SQL_HANDLE_STMT, st);
+  // psqlODBC ignores the read-only access mode: the server is told instead.
+  EjecutaDirecto(enlace, "SET SESSION CHARACTERISTICS AS TRANSACTION READ ONLY");
+  // Rows come through a declared cursor, which PostgreSQL plans for the
+  // first rows unless told otherwise; every query here reads all of its rows.
+  EjecutaDirecto(enlace, "SET cursor_tuple_fraction = 1");
 }
 
 }  // namespace
@@ -430,7 +714,7 @@ std::unique_ptr<Proveedor> AbreOdbc(const CadenaConexion& c) {
                                    &largo, SQL_DRIVER_NOPROMPT);
   if (!Bien(rc)) ErrorOdbc(SQL_HANDLE_DBC, enlace->h, enlace->secretos);
   enlace->conectado = true;
-  SoloLectura(*enlace);
+  PreparaSesion(*enlace);
   return std::make_unique<ProveedorOdbc>(std::move(enlace));
 }
 

@@ -1,0 +1,142 @@
+// The server path's own behaviour: rows read in blocks, one statement with
+// unread rows per connection, and the text comparison learned from the server.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "Fixtura.h"
+#include "platform/Errores.h"
+#include "platform/db/Conexion.h"
+
+namespace velorina {
+namespace {
+
+// A currency value given in ten-thousandths.
+Moneda DiezMilesimas(std::int64_t v) {
+  const std::int64_t a = v < 0 ? -v : v;
+  std::string d = std::to_string(a % 10000);
+  return *LeeMoneda((v < 0 ? "-" : "") + std::to_string(a / 10000) + "." + std::string(4 - d.size(), '0') + d);
+}
+
+class Odbc : public ::testing::Test {
+ protected:
+  void Abre(const prueba::Fixtura& f, const std::string& nombre) {
+    cfg_ = prueba::CargaPostgres(f, nombre);
+    cnn_.Open(ArmaConexion(cfg_, "dbpar"));
+  }
+  MdMovi cfg_;
+  Conexion cnn_;
+};
+
+// Several blocks of rows; every kind of column with Nulls; texts of every
+// length up to far beyond their bound buffer, in bounded and unbounded
+// columns, with characters outside the basic plane.
+TEST_F(Odbc, BloquesConNulosYTextosLargos) {
+  VELORINA_EXIGE_PG();
+  Abre({}, "bloques");
+  constexpr int kFilas = 700;
+  Recordset rs;
+  rs.Open("SELECT g AS N, CASE WHEN g % 3 = 0 THEN NULL ELSE CAST(g AS BIGINT) * 1000000007 END AS E, "
+          "CASE WHEN g % 4 = 0 THEN NULL ELSE DATE '2026-01-01' + g % 28 END AS F, "
+          "CASE WHEN g % 5 = 0 THEN NULL ELSE CAST(g AS NUMERIC(19,4)) / 8 - 40 END AS M, "
+          "CASE WHEN g % 6 = 0 THEN NULL ELSE CAST(repeat('a', g % 9) || 'ñ' AS VARCHAR(12)) END AS C, "
+          "CASE WHEN g % 7 = 0 THEN NULL ELSE repeat('x€', g * 5) || chr(128512) END AS L "
+          "FROM generate_series(1, ?) AS g ORDER BY g",
+          cnn_, {kFilas});
+  ASSERT_GT(rs.RecordCount(), 0);
+  int n = 0;
+  for (; !rs.Eof(); rs.MoveNext()) {
+    ++n;
+    SCOPED_TRACE(n);
+    ASSERT_EQ(rs.Campo("N"), Valor(n));
+    // Read out of order and twice: values are converted once per row.
+    const std::string largo = [&] {
+      std::string s;
+      for (int i = 0; i < n * 5; ++i) s += "x€";
+      return s + "\U0001F600";
+    }();
+    if (n % 7 == 0) EXPECT_TRUE(rs.Campo("L").EsNulo());
+    else EXPECT_EQ(rs.Campo("L"), Valor(largo));
+    if (n % 3 == 0) EXPECT_TRUE(rs.Campo("E").EsNulo());
+    else EXPECT_EQ(rs.Campo("E"), Valor(std::int64_t{n} * 1000000007));
+    if (n % 4 == 0) EXPECT_TRUE(rs.Campo("F").EsNulo());
+    else EXPECT_EQ(rs.Campo("F"), Valor(Fecha{2026, 1, 1 + n % 28}));
+    if (n % 5 == 0) EXPECT_TRUE(rs.Campo("M").EsNulo());
+    else EXPECT_EQ(rs.Campo("M"), Valor(DiezMilesimas(std::int64_t{n} * 1250 - 400000)));
+    if (n % 6 == 0) EXPECT_TRUE(rs.Campo("C").EsNulo());
+    else EXPECT_EQ(rs.Campo("C"), Valor(std::string(static_cast<std::size_t>(n % 9), 'a') + "ñ"));
+    if (n % 7 != 0) EXPECT_EQ(rs.Campo("L"), Valor(largo));
+  }
+  EXPECT_EQ(n, kFilas);
+  // Back to the first row: the statement runs again.
+  rs.MoveFirst();
+  EXPECT_EQ(rs.Campo("N"), Valor(1));
+}
+
+// SQL Server drivers without multiple active result sets refuse a second
+// statement while one has rows left; the provider refuses it on every driver.
+TEST_F(Odbc, UnaConsultaConFilasPorConexion) {
+  VELORINA_EXIGE_PG();
+  Abre({}, "una_activa");
+  const char* muchas = "SELECT g FROM generate_series(1, 3000) AS g";
+  Recordset a, b;
+  a.Open(muchas, cnn_);
+  a.MoveNext();
+  EXPECT_EQ(prueba::NumeroDe([&] { b.Open("SELECT 1 AS UNO", cnn_); }), ErrProveedorSinNumero);
+  EXPECT_FALSE(b.Abierto());
+  // Closed, or read to the end, the connection is free again.
+  a.Close();
+  b.Open(muchas, cnn_);
+  while (!b.Eof()) b.MoveNext();
+  a.Open("SELECT 1 AS UNO", cnn_);
+  EXPECT_EQ(a.Campo("UNO"), Valor(1));
+  a.Close();
+  // A query without rows holds nothing.
+  a.Open("SELECT g FROM generate_series(1, 0) AS g", cnn_);
+  b.Open("SELECT 2 AS DOS", cnn_);
+  EXPECT_EQ(b.Campo("DOS"), Valor(2));
+  // Another connection is another matter.
+  b.Close();
+  Conexion otra;
+  otra.Open(ArmaConexion(cfg_, "dbpar"));
+  a.Open(muchas, cnn_);
+  b.Open(muchas, otra);
+  EXPECT_EQ(b.Campo("g"), Valor(1));
+}
+
+struct CasoReglas {
+  const char* que;
+  std::string sql;  // extra tables of the fixture
+  ReglasTexto esperadas;
+};
+
+// The comparison rules come from the columns the user reads, not only from
+// literals: a CHAR column pads with blanks where VARCHAR does not, and rules
+// that differ between columns are left unknown.
+TEST_F(Odbc, ReglasDeLasColumnas) {
+  VELORINA_EXIGE_PG();
+  const CasoReglas casos[] = {
+      {"varchar", "", {true, false, false}},
+      {"char", "CREATE TABLE RELLENO (C CHAR(4), D CHAR(2))", {false, false, false}},
+      {"intercalación", "CREATE TABLE BINARIA (C VARCHAR(4) COLLATE \"C\")", {true, false, false}},
+  };
+  int i = 0;
+  for (const CasoReglas& c : casos) {
+    SCOPED_TRACE(c.que);
+    prueba::Fixtura f;
+    if (!c.sql.empty()) f.sql = {{prueba::BaseDatos::Par, c.sql}};
+    cnn_.Close();
+    Abre(f, "reglas" + std::to_string(i++));
+    const ReglasTexto r = cnn_.Reglas();
+    EXPECT_EQ(r.conocidas, c.esperadas.conocidas);
+    EXPECT_EQ(r.sinMayusculas, c.esperadas.sinMayusculas);
+    EXPECT_EQ(r.sinBlancosFinales, c.esperadas.sinBlancosFinales);
+    // Asked while another statement has rows left: the answer was kept.
+    Recordset rs;
+    rs.Open("SELECT g FROM generate_series(1, 3000) AS g", cnn_);
+    EXPECT_EQ(cnn_.Reglas().conocidas, r.conocidas);
+  }
+}
+
+}  // namespace
+}  // namespace velorina
