@@ -167,6 +167,84 @@ TEST_P(Memoria, TablaDistingueLoQueNoPuedeContestar) {
   EXPECT_EQ(numeros.Busca({"01", "100"}, dato), TablaMemoria::Hallazgo::Consulta);
 }
 
+// The table under each set of rules answers as an engine with those rules:
+// SQLite's NOCASE folds ASCII letters only and its RTRIM sets trailing blanks
+// aside, so a query with those collations is the engine of each case.
+struct CasoReglas {
+  ReglasTexto reglas;
+  const char* condicion;  // the reference query's WHERE
+  int contestadas;        // keys the table settles without a query
+  int conEnie;            // the same with a stored key beyond ASCII
+};
+
+TEST(MemoriaReglas, TablaComoLaConsultaBajoCadaRegla) {
+  prueba::Fixtura f;
+  f.tablas = {{"AGENCIAS",
+               {{"ab", "900", "Minúsculas"},
+                {"CD ", "900", "Con blanco"},
+                {"EF", "900 ", "NIT con blanco"},
+                {"gh", "900", "G1"},
+                {"GH", "900", "G2"},
+                {"ij", "900", "Igual"},
+                {"IJ", "900", "Igual"},
+                {"8", "800", Valor(Nulo{})}}}};
+  // A stored key the rules cannot settle takes the table back to the loose
+  // comparison, still right.
+  prueba::Fixtura g = f;
+  g.tablas[0].filas.push_back({"Ñu", "900", "Eñe"});
+  prueba::DirTemporal dir{"reglas"}, dirEnie{"reglas_enie"};
+  const MdMovi cfg = prueba::CreaDatosSqlite(f, dir.ruta()), cfgEnie = prueba::CreaDatosSqlite(g, dirEnie.ruta());
+  for (int enie = 0; enie < 2; ++enie) {
+    SCOPED_TRACE(enie ? "con Ñu" : "ASCII");
+    Conexion cnn;
+    cnn.Open(ArmaConexion(enie ? cfgEnie : cfg, "dbpar.mdb"));
+    const std::vector<std::pair<std::string, std::string>> claves = {
+        {"ab", "900"}, {"AB", "900"},  {"ab ", "900"}, {"CD", "900"}, {"cd ", "900"}, {"CD  ", "900"},
+        {"ñu", "900"}, {"Ñu", "900"},  {"EF", "900"},  {"ef", "900 "}, {"gh", "900"}, {"GH", "900"},
+        {"Ij", "900"}, {"zz", "900"},  {"8", "800"},   {"8 ", "800"}};
+    const CasoReglas casos[] = {
+        {{true, false, false}, "AGE_COD=? AND AGE_NIT=?", 16, 16},
+        {{true, true, false}, "AGE_COD=? COLLATE NOCASE AND AGE_NIT=? COLLATE NOCASE", 12, 4},
+        {{true, false, true}, "AGE_COD=? COLLATE RTRIM AND AGE_NIT=? COLLATE RTRIM", 14, 4},
+        {{true, true, true},
+         "RTRIM(AGE_COD,' ')=RTRIM(?,' ') COLLATE NOCASE AND RTRIM(AGE_NIT,' ')=RTRIM(?,' ') COLLATE NOCASE", 12, 4},
+        {{}, "AGE_COD=? AND AGE_NIT=?", 5, 4},
+    };
+    auto nombre = [](Recordset& rs, std::string& aux) {
+      const Valor& v = rs.Campo(2);
+      aux = TextoONulo(v);
+      return TablaMemoria::Dato{v.EsNulo(), aux};
+    };
+    for (const CasoReglas& c : casos) {
+      SCOPED_TRACE(c.condicion);
+      TablaMemoria t;
+      t.Carga(cnn, "SELECT AGE_COD,AGE_NIT,AGE_NOM FROM AGENCIAS", "TT", nombre, c.reglas);
+      ASSERT_TRUE(t.Cargada());
+      int contestadas = 0;
+      for (const auto& [cod, nit] : claves) {
+        SCOPED_TRACE(cod + "/" + nit);
+        TablaMemoria::Dato dato;
+        const auto h = t.Busca({cod, nit}, dato);
+        if (h == TablaMemoria::Hallazgo::Consulta) continue;
+        ++contestadas;
+        Recordset rs;
+        rs.Open(std::string("SELECT AGE_NOM FROM AGENCIAS WHERE ") + c.condicion, cnn, {Valor(cod), Valor(nit)});
+        if (h == TablaMemoria::Hallazgo::Ninguna) {
+          EXPECT_EQ(rs.RecordCount(), 0);
+          continue;
+        }
+        // Every row the query finds carries the table's answer.
+        ASSERT_GT(rs.RecordCount(), 0);
+        for (; !rs.Eof(); rs.MoveNext()) {
+          EXPECT_EQ(rs.Campo("AGE_NOM").EsNulo(), dato.nulo);
+          EXPECT_EQ(TextoONulo(rs.Campo("AGE_NOM")), dato.texto);
+        }
+      }
+      EXPECT_EQ(contestadas, enie ? c.conEnie : c.contestadas);
+    }
+  }
+}
+
 std::string NombreMotor(const ::testing::TestParamInfo<Motor>& i) {
   return i.param == Motor::Sqlite ? "Sqlite" : "Postgres";
 }
