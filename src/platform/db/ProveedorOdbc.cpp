@@ -124,6 +124,9 @@ struct Enlace {
   const void* activo = nullptr;
   // SQLGetData on one row of a block of bound rows (SQLSetPos to it first).
   bool getDataEnBloque = false;
+  // Each statement's rows read in a transaction of their own, ended when
+  // its cursor closes (so psqlODBC's cursor needs no WITH HOLD).
+  bool transaccionDeLectura = false;
   explicit Enlace(std::shared_ptr<Entorno> e) : entorno(std::move(e)) {
     if (!Bien(SQLAllocHandle(SQL_HANDLE_DBC, entorno->h, &h)))
       ErrorOdbc(SQL_HANDLE_ENV, entorno->h, {});
@@ -204,18 +207,24 @@ class CursorOdbc final : public CursorProveedor {
     // result set, the rows streamed without a server cursor.
     SQLSetStmtAttr(st_, SQL_ATTR_CURSOR_TYPE, reinterpret_cast<SQLPOINTER>(SQL_CURSOR_FORWARD_ONLY), 0);
     SQLSetStmtAttr(st_, SQL_ATTR_CONCURRENCY, reinterpret_cast<SQLPOINTER>(SQL_CONCUR_READ_ONLY), 0);
-    TextoW w = AUtf16(sql);
-    if (!Bien(SQLPrepareW(st_, w.data(), static_cast<SQLINTEGER>(w.size())))) Falla();
-    SQLSMALLINT esperados = 0;
-    if (Bien(SQLNumParams(st_, &esperados)) && static_cast<std::size_t>(esperados) != parametros.size())
-      throw ErrorEjecucion(ErrProveedorSinNumero, "La consulta espera " + std::to_string(esperados) +
-                                                      " parámetros y recibió " + std::to_string(parametros.size()) +
-                                                      ".");
-    parametros_.resize(parametros.size());
-    for (std::size_t i = 0; i < parametros.size(); ++i) Enlaza(i, parametros[i]);
-    Ejecuta();
-    Describe();
-    Prepara();
+    try {
+      TextoW w = AUtf16(sql);
+      if (!Bien(SQLPrepareW(st_, w.data(), static_cast<SQLINTEGER>(w.size())))) Falla();
+      SQLSMALLINT esperados = 0;
+      if (Bien(SQLNumParams(st_, &esperados)) && static_cast<std::size_t>(esperados) != parametros.size())
+        throw ErrorEjecucion(ErrProveedorSinNumero, "La consulta espera " + std::to_string(esperados) +
+                                                        " parámetros y recibió " +
+                                                        std::to_string(parametros.size()) + ".");
+      parametros_.resize(parametros.size());
+      for (std::size_t i = 0; i < parametros.size(); ++i) Enlaza(i, parametros[i]);
+      Ejecuta();
+      Describe();
+      Prepara();
+    } catch (...) {
+      Suelta();
+      SQLFreeHandle(SQL_HANDLE_STMT, st_);
+      throw;
+    }
   }
 
   ~CursorOdbc() override {
@@ -227,7 +236,10 @@ class CursorOdbc final : public CursorProveedor {
 
  protected:
   bool Avanza() override {
-    if (columnas_.empty()) return false;  // not a query: no rows
+    if (columnas_.empty()) {  // not a query: no rows
+      Suelta();
+      return false;
+    }
     if (fila_ + 1 < obtenidas_) {
       ++fila_;
     } else if (!TraeBloque()) {
@@ -240,7 +252,6 @@ class CursorOdbc final : public CursorProveedor {
   }
 
   void Reinicia() override {
-    SQLCloseCursor(st_);
     Suelta();
     obtenidas_ = 0;
     fila_ = 0;
@@ -287,9 +298,13 @@ class CursorOdbc final : public CursorProveedor {
     enlace_->activo = this;
   }
 
-  // The statement's rows are all read or discarded: the connection is free.
+  // The statement's rows are all read or no longer wanted: its cursor is
+  // closed, the connection free, and a transaction of reads ends.
   void Suelta() {
-    if (enlace_->activo == this) enlace_->activo = nullptr;
+    if (enlace_->activo != this) return;
+    SQLCloseCursor(st_);
+    enlace_->activo = nullptr;
+    if (enlace_->transaccionDeLectura) SQLEndTran(SQL_HANDLE_DBC, enlace_->h, SQL_COMMIT);
   }
 
   bool TraeBloque() {
@@ -646,7 +661,8 @@ bool Contiene(const std::string& texto, const char* parte) {
 }
 
 // Keys the psqlODBC driver understands: server-side cursors, so rows stream.
-constexpr const char* PsqlFlujo = ";UseDeclareFetch=1;Fetch=2000";
+// The cache holds whole blocks of the cursor's rows.
+constexpr const char* PsqlFlujo = ";UseDeclareFetch=1;Fetch=4096";
 
 std::string CadenaOdbc(Entorno& entorno, const CadenaConexion& c) {
   std::string servidor = std::string(Trim(c.ValorO("Data Source")));
@@ -696,6 +712,11 @@ void PreparaSesion(Enlace& enlace) {
   // Rows come through a declared cursor, which PostgreSQL plans for the
   // first rows unless told otherwise; every query here reads all of its rows.
   EjecutaDirecto(enlace, "SET cursor_tuple_fraction = 1");
+  // Under autocommit psqlODBC declares its cursors WITH HOLD, which has the
+  // server run the whole query and store its result before the first row;
+  // inside a transaction the rows stream as the query produces them.
+  if (Bien(SQLSetConnectAttr(enlace.h, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), 0)))
+    enlace.transaccionDeLectura = true;
 }
 
 }  // namespace
