@@ -96,6 +96,15 @@ class Corrida {
     const bool conZona = zona_.Activo();
     motor::AbreBase(g_, cnnCon_, cfg, motor::NombreBase(cfg, "dbcon", FecIni));
     if (conZona) motor::AbreBase(g_, cnnMov_, cfg, motor::NombreBase(cfg, "dbmov", FecIni));
+    // The look-up tables come from CnnPar and the movements database while
+    // the movement lines are opened on the accounting one.
+    motor::Precarga precarga([this, conZona] {
+      agencias_.Prepara();
+      if (conZona) {
+        zona_.Prepara();
+        documentos_.Prepara();
+      }
+    });
 
     const Clase* clase = nullptr;
     std::string fechas, sql;
@@ -107,6 +116,7 @@ class Corrida {
 
     g_.Paso([&] { archivo_->Abre(ruta); });
 
+    precarga.Espera();
     PrimeraPasada(rs, conZona);
     rs.Close();
 

@@ -80,6 +80,10 @@ bool TablaMemoria::Holgada(std::string_view parte, std::string& destino) const {
     const bool holgado = reglas_.sinMayusculas || reglas_.sinBlancosFinales;
     destino += std::to_string(parte.size());
     destino += ':';
+    if (!holgado) {
+      destino += parte;
+      return true;
+    }
     for (char c : parte) {
       const auto u = static_cast<unsigned char>(c);
       if (holgado && (u < 0x20 || u >= 0x7F)) return false;
@@ -110,18 +114,27 @@ void TablaMemoria::Vacia() {
   arena_ = {};
   entradas_ = {};
   ranuras_ = {};
+  huellas_ = {};
 }
 
-std::uint32_t* TablaMemoria::Ranura(std::string_view holgada) {
+std::size_t TablaMemoria::Ranura(std::string_view holgada, std::size_t huella) const {
   const std::size_t mascara = ranuras_.size() - 1;
-  std::size_t i = std::hash<std::string_view>{}(holgada) & mascara;
-  while (ranuras_[i] != 0 && ClaveDe(entradas_[ranuras_[i] - 1]) != holgada) i = (i + 1) & mascara;
-  return &ranuras_[i];
+  const auto corta = static_cast<std::uint32_t>(huella);
+  std::size_t i = huella & mascara;
+  while (ranuras_[i] != 0 && (huellas_[i] != corta || ClaveDe(entradas_[ranuras_[i] - 1]) != holgada))
+    i = (i + 1) & mascara;
+  return i;
 }
 
 void TablaMemoria::Crece() {
-  ranuras_.assign(std::max<std::size_t>(1024, ranuras_.size() * 2), 0);
-  for (std::uint32_t k = 0; k < entradas_.size(); ++k) *Ranura(ClaveDe(entradas_[k])) = k + 1;
+  ranuras_.assign(std::max<std::size_t>(4096, ranuras_.size() * 4), 0);
+  huellas_.assign(ranuras_.size(), 0);
+  for (std::uint32_t k = 0; k < entradas_.size(); ++k) {
+    const std::size_t huella = std::hash<std::string_view>{}(ClaveDe(entradas_[k]));
+    const std::size_t i = Ranura(ClaveDe(entradas_[k]), huella);
+    ranuras_[i] = k + 1;
+    huellas_[i] = static_cast<std::uint32_t>(huella);
+  }
 }
 
 void TablaMemoria::Carga(Conexion& cnn, const char* sql, std::string_view sondas, const Resume& resume,
@@ -169,9 +182,10 @@ bool TablaMemoria::Lee(Conexion& cnn, const char* sql, std::string_view sondas, 
     if (nula) continue;
     const Dato dato = resume(rs, auxiliar);
     if ((entradas_.size() + 1) * 2 > ranuras_.size()) Crece();
-    std::uint32_t* ranura = Ranura(holgada_);
-    if (*ranura != 0) {
-      Entrada& otra = entradas_[*ranura - 1];
+    const std::size_t huella = std::hash<std::string_view>{}(holgada_);
+    const std::size_t ranura = Ranura(holgada_, huella);
+    if (ranuras_[ranura] != 0) {
+      Entrada& otra = entradas_[ranuras_[ranura] - 1];
       if (otra.nulo != dato.nulo || DatoDe(otra) != dato.texto) otra.varias = true;
       continue;
     }
@@ -184,7 +198,8 @@ bool TablaMemoria::Lee(Conexion& cnn, const char* sql, std::string_view sondas, 
     }
     arena_ += dato.texto;
     entradas_.push_back(e);
-    *ranura = static_cast<std::uint32_t>(entradas_.size());
+    ranuras_[ranura] = static_cast<std::uint32_t>(entradas_.size());
+    huellas_[ranura] = static_cast<std::uint32_t>(huella);
   }
   arena_.shrink_to_fit();
   entradas_.shrink_to_fit();
@@ -199,7 +214,8 @@ TablaMemoria::Hallazgo TablaMemoria::Busca(std::initializer_list<std::string_vie
     if (!reglas_.conocidas) Exacta(parte, exacta_);
     if (!Holgada(parte, holgada_)) return Hallazgo::Consulta;
   }
-  const std::uint32_t ranura = ranuras_.empty() ? 0 : *Ranura(holgada_);
+  const std::uint32_t ranura =
+      ranuras_.empty() ? 0 : ranuras_[Ranura(holgada_, std::hash<std::string_view>{}(holgada_))];
   if (ranura == 0) return Hallazgo::Ninguna;
   const Entrada& e = entradas_[ranura - 1];
   if (e.varias) return Hallazgo::Consulta;
@@ -239,20 +255,23 @@ bool ZonaClientes::Regla(std::string_view zona, std::string_view subzona) const 
          (filtro_.zona && Trim(zona) == Trim(filtro_.codZona));
 }
 
+void ZonaClientes::Prepara() {
+  if (leida_) return;
+  leida_ = true;
+  // The filter is the same for the whole run: each client's answer is kept.
+  tabla_.Carga(
+      cnn_, "SELECT NIT_NIT,NIT_CLI,NIT_ZON,NIT_SUB FROM NIT", "T",
+      [this](Recordset& rs, std::string&) {
+        std::string zona = TextoONulo(rs.Campo(2)), subzona = TextoONulo(rs.Campo(3));
+        const bool pasa = EsNuloOCero(rs.Campo(1)) || Regla(zona, subzona);
+        return TablaMemoria::Dato{false, pasa ? "1" : "0"};
+      },
+      cnn_.Reglas());
+}
+
 void ZonaClientes::Decide(Guardia& g, std::string_view nit, bool& escribe) {
   clave_.assign(Trim(nit));
-  if (!leida_) {
-    leida_ = true;
-    // The filter is the same for the whole run: each client's answer is kept.
-    tabla_.Carga(
-        cnn_, "SELECT NIT_NIT,NIT_CLI,NIT_ZON,NIT_SUB FROM NIT", "T",
-        [this](Recordset& rs, std::string&) {
-          std::string zona = TextoONulo(rs.Campo(2)), subzona = TextoONulo(rs.Campo(3));
-          const bool pasa = EsNuloOCero(rs.Campo(1)) || Regla(zona, subzona);
-          return TablaMemoria::Dato{false, pasa ? "1" : "0"};
-        },
-        cnn_.Reglas());
-  }
+  Prepara();
   if (tabla_.Cargada()) {
     TablaMemoria::Dato dato;
     switch (tabla_.Busca({clave_}, dato)) {
@@ -279,11 +298,14 @@ void ZonaClientes::Decide(Guardia& g, std::string_view nit, bool& escribe) {
   if (limpio) memoria_.Guarda(clave_, escribe);
 }
 
+void Agencias::Prepara() {
+  if (leida_) return;
+  leida_ = true;
+  tabla_.Carga(cnn_, "SELECT AGE_COD,AGE_NIT,AGE_NOM FROM AGENCIAS", "TT", TextoDe(2), cnn_.Reglas());
+}
+
 void Agencias::Nombre(Guardia& g, const std::string& codigo, const std::string& nit, std::string& nombre) {
-  if (!leida_) {
-    leida_ = true;
-    tabla_.Carga(cnn_, "SELECT AGE_COD,AGE_NIT,AGE_NOM FROM AGENCIAS", "TT", TextoDe(2), cnn_.Reglas());
-  }
+  Prepara();
   bool limpio = true;
   if (tabla_.Cargada()) {
     TablaMemoria::Dato dato;
@@ -309,16 +331,18 @@ void Agencias::Nombre(Guardia& g, const std::string& codigo, const std::string& 
   if (limpio) memoria_.Guarda(clave_, nombre);
 }
 
+void Documentos::Prepara() {
+  if (leidos_) return;
+  leidos_ = true;
+  const ReglasTexto reglas = cnn_.Reglas();
+  recibos_.Carga(cnn_, "SELECT REC_NUM,REC_TIP,REC_CIA,REC_CLI FROM RECIBOS", "ETT", TextoDe(3), reglas);
+  notas_.Carga(cnn_, "SELECT NOT_NUM,NOT_TIP,NOT_CIA,NOT_CLI FROM NOTAS", "ETT", TextoDe(3), reglas);
+}
+
 void Documentos::Cliente(Guardia& g, bool recibo, std::int32_t numero, const std::string& tipo,
                          std::string_view compania, std::string& cliente) {
   TablaMemoria& tabla = recibo ? recibos_ : notas_;
-  bool& leida = recibo ? leidos_ : leidas_;
-  if (!leida) {
-    leida = true;
-    const ReglasTexto reglas = cnn_.Reglas();
-    if (recibo) tabla.Carga(cnn_, "SELECT REC_NUM,REC_TIP,REC_CIA,REC_CLI FROM RECIBOS", "ETT", TextoDe(3), reglas);
-    else tabla.Carga(cnn_, "SELECT NOT_NUM,NOT_TIP,NOT_CIA,NOT_CLI FROM NOTAS", "ETT", TextoDe(3), reglas);
-  }
+  Prepara();
   numero_ = std::to_string(numero);
   bool limpio = true;
   TablaMemoria::Dato dato;
@@ -336,6 +360,27 @@ void Documentos::Cliente(Guardia& g, bool recibo, std::int32_t numero, const std
     if (g.Prueba([&] { return rs_.RecordCount() > 0; })) g.Paso([&] { cliente = ComoTexto(rs_.Campo("NITCLIE")); });
     rs_.Close();
   }
+}
+
+Precarga::Precarga(std::function<void()> trabajo) {
+  auto seguro = [t = std::move(trabajo)] {
+    try {
+      t();
+    } catch (...) {
+      // A table not read is a table not kept: its look-ups go to the query.
+    }
+  };
+  try {
+    futuro_ = std::async(std::launch::async, seguro);
+  } catch (const std::system_error&) {
+    seguro();  // no thread to spare: read them now
+  }
+}
+
+Precarga::~Precarga() { Espera(); }
+
+void Precarga::Espera() {
+  if (futuro_.valid()) futuro_.get();
 }
 
 int Columna(Guardia& g, Recordset& rs, std::string_view nombre) {

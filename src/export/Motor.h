@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <future>
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -110,7 +111,8 @@ class TablaMemoria {
   // True when done; false when the keys cannot be kept under the rules.
   bool Lee(Conexion& cnn, const char* sql, std::string_view sondas, const Resume& resume, std::size_t tope);
   void Vacia();
-  std::uint32_t* Ranura(std::string_view holgada);
+  // The slot of a key (its entry, or the empty slot where it would go).
+  std::size_t Ranura(std::string_view holgada, std::size_t huella) const;
   void Crece();
   std::string_view ClaveDe(const Entrada& e) const { return {arena_.data() + e.inicio, e.largoHolgada}; }
   std::string_view DatoDe(const Entrada& e) const {
@@ -122,6 +124,7 @@ class TablaMemoria {
   std::string arena_;
   std::vector<Entrada> entradas_;
   std::vector<std::uint32_t> ranuras_;  // open addressing; 0 empty, else entry + 1
+  std::vector<std::uint32_t> huellas_;  // the hash of each slot's key, compared first
   std::string holgada_, exacta_;
 };
 
@@ -130,6 +133,8 @@ class TablaMemoria {
 class Documentos {
  public:
   explicit Documentos(Conexion& cnnMov) : cnn_(cnnMov) {}
+  // Reads the receipts and notes tables (once).
+  void Prepara();
   // `cliente` keeps its value for a step that failed and was ignored.
   void Cliente(Guardia& g, bool recibo, std::int32_t numero, const std::string& tipo, std::string_view compania,
                std::string& cliente);
@@ -138,7 +143,7 @@ class Documentos {
   Conexion& cnn_;
   Recordset rs_;
   TablaMemoria recibos_, notas_;
-  bool leidos_ = false, leidas_ = false;
+  bool leidos_ = false;
   std::string numero_;
 };
 
@@ -149,6 +154,8 @@ class ZonaClientes {
  public:
   ZonaClientes(Conexion& CnnPar, const FiltroZona& filtro) : cnn_(CnnPar), filtro_(filtro) {}
   bool Activo() const { return filtro_.zona || filtro_.subzona; }
+  // Reads the NIT table (once).
+  void Prepara();
   // `escribe` keeps its value for a step that failed and was ignored.
   void Decide(Guardia& g, std::string_view nit, bool& escribe);
 
@@ -169,6 +176,8 @@ class ZonaClientes {
 class Agencias {
  public:
   explicit Agencias(Conexion& CnnPar) : cnn_(CnnPar) {}
+  // Reads the AGENCIAS table (once).
+  void Prepara();
   // `nombre` keeps its value for a step that failed and was ignored.
   void Nombre(Guardia& g, const std::string& codigo, const std::string& nit, std::string& nombre);
 
@@ -179,6 +188,22 @@ class Agencias {
   TablaMemoria tabla_;
   bool leida_ = false;
   std::string clave_;
+};
+
+// Look-up tables read on another thread while the run's main query starts.
+// Until Espera the work owns the connections it reads (never the main
+// query's) and never reaches the user; a table it cannot read is just not
+// kept. The destructor waits as well.
+class Precarga {
+ public:
+  explicit Precarga(std::function<void()> trabajo);
+  ~Precarga();
+  Precarga(const Precarga&) = delete;
+  Precarga& operator=(const Precarga&) = delete;
+  void Espera();
+
+ private:
+  std::future<void> futuro_;
 };
 
 // Column position of a query, looked up once; -1 when the step was ignored
