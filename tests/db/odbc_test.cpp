@@ -30,47 +30,74 @@ class Odbc : public ::testing::Test {
 
 // Several blocks of rows; every kind of column with Nulls; texts of every
 // length up to far beyond their bound buffer, in bounded and unbounded
-// columns, with characters outside the basic plane.
+// columns, with characters outside the basic plane. Without an unbounded
+// column the blocks are read ahead on another thread; with one, a value
+// longer than its buffer is read again from its row of the block.
 TEST_F(Odbc, BloquesConNulosYTextosLargos) {
   VELORINA_EXIGE_PG();
   Abre({}, "bloques");
   constexpr int kFilas = 700;
-  Recordset rs;
-  rs.Open("SELECT g AS N, CASE WHEN g % 3 = 0 THEN NULL ELSE CAST(g AS BIGINT) * 1000000007 END AS E, "
-          "CASE WHEN g % 4 = 0 THEN NULL ELSE DATE '2026-01-01' + g % 28 END AS F, "
-          "CASE WHEN g % 5 = 0 THEN NULL ELSE CAST(g AS NUMERIC(19,4)) / 8 - 40 END AS M, "
-          "CASE WHEN g % 6 = 0 THEN NULL ELSE CAST(repeat('a', g % 9) || 'ñ' AS VARCHAR(12)) END AS C, "
-          "CASE WHEN g % 7 = 0 THEN NULL ELSE repeat('x€', g * 5) || chr(128512) END AS L "
-          "FROM generate_series(1, ?) AS g ORDER BY g",
-          cnn_, {kFilas});
-  ASSERT_GT(rs.RecordCount(), 0);
-  int n = 0;
-  for (; !rs.Eof(); rs.MoveNext()) {
-    ++n;
-    SCOPED_TRACE(n);
-    ASSERT_EQ(rs.Campo("N"), Valor(n));
-    // Read out of order and twice: values are converted once per row.
-    const std::string largo = [&] {
-      std::string s;
-      for (int i = 0; i < n * 5; ++i) s += "x€";
-      return s + "\U0001F600";
-    }();
-    if (n % 7 == 0) EXPECT_TRUE(rs.Campo("L").EsNulo());
-    else EXPECT_EQ(rs.Campo("L"), Valor(largo));
-    if (n % 3 == 0) EXPECT_TRUE(rs.Campo("E").EsNulo());
-    else EXPECT_EQ(rs.Campo("E"), Valor(std::int64_t{n} * 1000000007));
-    if (n % 4 == 0) EXPECT_TRUE(rs.Campo("F").EsNulo());
-    else EXPECT_EQ(rs.Campo("F"), Valor(Fecha{2026, 1, 1 + n % 28}));
-    if (n % 5 == 0) EXPECT_TRUE(rs.Campo("M").EsNulo());
-    else EXPECT_EQ(rs.Campo("M"), Valor(DiezMilesimas(std::int64_t{n} * 1250 - 400000)));
-    if (n % 6 == 0) EXPECT_TRUE(rs.Campo("C").EsNulo());
-    else EXPECT_EQ(rs.Campo("C"), Valor(std::string(static_cast<std::size_t>(n % 9), 'a') + "ñ"));
-    if (n % 7 != 0) EXPECT_EQ(rs.Campo("L"), Valor(largo));
+  for (const bool conLarga : {true, false}) {
+    SCOPED_TRACE(conLarga ? "con texto sin límite" : "leídos por adelantado");
+    Recordset rs;
+    rs.Open(std::string("SELECT g AS N, CASE WHEN g % 3 = 0 THEN NULL ELSE CAST(g AS BIGINT) * 1000000007 END AS E, "
+                        "CASE WHEN g % 4 = 0 THEN NULL ELSE DATE '2026-01-01' + g % 28 END AS F, "
+                        "CASE WHEN g % 5 = 0 THEN NULL ELSE CAST(g AS NUMERIC(19,4)) / 8 - 40 END AS M, "
+                        "CASE WHEN g % 6 = 0 THEN NULL ELSE CAST(repeat('a', g % 9) || 'ñ' AS VARCHAR(12)) END AS C") +
+                (conLarga ? ", CASE WHEN g % 7 = 0 THEN NULL ELSE repeat('x€', g * 5) || chr(128512) END AS L" : "") +
+                " FROM generate_series(1, ?) AS g ORDER BY g",
+            cnn_, {kFilas});
+    ASSERT_GT(rs.RecordCount(), 0);
+    int n = 0;
+    for (; !rs.Eof(); rs.MoveNext()) {
+      ++n;
+      SCOPED_TRACE(n);
+      ASSERT_EQ(rs.Campo("N"), Valor(n));
+      // Read out of order and twice: values are converted once per row.
+      std::string largo;
+      for (int i = 0; i < n * 5; ++i) largo += "x€";
+      largo += "\U0001F600";
+      if (conLarga) {
+        if (n % 7 == 0) EXPECT_TRUE(rs.Campo("L").EsNulo());
+        else EXPECT_EQ(rs.Campo("L"), Valor(largo));
+      }
+      if (n % 3 == 0) EXPECT_TRUE(rs.Campo("E").EsNulo());
+      else EXPECT_EQ(rs.Campo("E"), Valor(std::int64_t{n} * 1000000007));
+      if (n % 4 == 0) EXPECT_TRUE(rs.Campo("F").EsNulo());
+      else EXPECT_EQ(rs.Campo("F"), Valor(Fecha{2026, 1, 1 + n % 28}));
+      if (n % 5 == 0) EXPECT_TRUE(rs.Campo("M").EsNulo());
+      else EXPECT_EQ(rs.Campo("M"), Valor(DiezMilesimas(std::int64_t{n} * 1250 - 400000)));
+      if (n % 6 == 0) EXPECT_TRUE(rs.Campo("C").EsNulo());
+      else EXPECT_EQ(rs.Campo("C"), Valor(std::string(static_cast<std::size_t>(n % 9), 'a') + "ñ"));
+      if (conLarga && n % 7 != 0) EXPECT_EQ(rs.Campo("L"), Valor(largo));
+    }
+    EXPECT_EQ(n, kFilas);
+    // Back to the first row: the statement runs again.
+    rs.MoveFirst();
+    EXPECT_EQ(rs.Campo("N"), Valor(1));
+    rs.MoveNext();
+    EXPECT_EQ(rs.Campo("N"), Valor(2));
   }
-  EXPECT_EQ(n, kFilas);
-  // Back to the first row: the statement runs again.
+}
+
+// Going back to the first row, or closing, while blocks are still being
+// read ahead.
+TEST_F(Odbc, VueltaAlPrincipioConBloquesPorAdelantado) {
+  VELORINA_EXIGE_PG();
+  Abre({}, "vuelta");
+  Recordset rs;
+  rs.Open("SELECT g FROM generate_series(1, 5000) AS g ORDER BY g", cnn_);
+  for (int i = 0; i < 600; ++i) rs.MoveNext();
+  EXPECT_EQ(rs.Campo("g"), Valor(601));
   rs.MoveFirst();
-  EXPECT_EQ(rs.Campo("N"), Valor(1));
+  int n = 0;
+  for (; !rs.Eof(); rs.MoveNext()) ASSERT_EQ(rs.Campo("g"), Valor(++n));
+  EXPECT_EQ(n, 5000);
+  rs.MoveFirst();
+  for (int i = 0; i < 300; ++i) rs.MoveNext();
+  rs.Close();
+  rs.Open("SELECT 1 AS UNO", cnn_);
+  EXPECT_EQ(rs.Campo("UNO"), Valor(1));
 }
 
 // SQL Server drivers without multiple active result sets refuse a second

@@ -5,8 +5,14 @@
 #include <sqlucode.h>
 
 #include <algorithm>
+#include <condition_variable>
+#include <cstddef>
+#include <exception>
+#include <functional>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <thread>
 #include <optional>
 
 #include "../Errores.h"
@@ -194,8 +200,98 @@ struct ColumnaOdbc {
   bool larga = false;  // text without a bound that fits every value
   SQLSMALLINT tipoC = SQL_C_WCHAR;
   SQLLEN ancho = 0;  // bytes of one row's buffer
-  std::unique_ptr<unsigned char[]> datos;
-  std::unique_ptr<SQLLEN[]> indicadores;
+  std::size_t datos = 0;        // where its arrays start within a set of blocks
+  std::size_t indicadores = 0;
+};
+
+// Reads blocks ahead on a thread of its own, into two sets of bound arrays
+// taken in turn, so that the server produces the next block while the rows
+// of this one are converted. `trae(j)` fetches the next block into set j and
+// returns SQL_NO_DATA at the end; it throws the driver's error.
+class Lector {
+ public:
+  Lector(std::function<SQLRETURN(int)> trae, int enUso) : trae_(std::move(trae)), enUso_(enUso) {
+    lleno_[enUso] = true;
+    siguiente_ = 1 - enUso;
+    hilo_ = std::thread([this] { Corre(); });
+  }
+  ~Lector() {
+    {
+      std::lock_guard<std::mutex> g(m_);
+      parar_ = true;
+    }
+    cv_.notify_all();
+    hilo_.join();
+  }
+  Lector(const Lector&) = delete;
+  Lector& operator=(const Lector&) = delete;
+
+  // Gives the set in use back and waits for the next block: its set, and in
+  // `rc` what the fetch returned.
+  int Siguiente(SQLRETURN& rc) {
+    std::unique_lock<std::mutex> l(m_);
+    if (enUso_ >= 0) lleno_[enUso_] = false;
+    enUso_ = -1;
+    cv_.notify_all();
+    const int j = siguiente_;
+    cv_.wait(l, [&] { return lleno_[j] || terminado_; });
+    if (!lleno_[j]) {  // the reader stopped at an error already handed over
+      if (error_) std::rethrow_exception(error_);
+      rc = SQL_NO_DATA;
+      return j;
+    }
+    enUso_ = j;
+    siguiente_ = 1 - j;
+    if (errores_[j]) {
+      lleno_[j] = false;
+      enUso_ = -1;
+      std::rethrow_exception(errores_[j]);
+    }
+    rc = rc_[j];
+    return j;
+  }
+
+ private:
+  void Corre() {
+    for (int j = siguiente_;; j = 1 - j) {
+      {
+        std::unique_lock<std::mutex> l(m_);
+        cv_.wait(l, [&] { return parar_ || !lleno_[j]; });
+        if (parar_) break;
+      }
+      SQLRETURN rc = SQL_ERROR;
+      std::exception_ptr error;
+      try {
+        rc = trae_(j);
+      } catch (...) {
+        error = std::current_exception();
+      }
+      {
+        std::lock_guard<std::mutex> g(m_);
+        rc_[j] = rc;
+        errores_[j] = error;
+        if (error) error_ = error;
+        lleno_[j] = true;
+      }
+      cv_.notify_all();
+      if (error || rc == SQL_NO_DATA) break;
+    }
+    std::lock_guard<std::mutex> g(m_);
+    terminado_ = true;
+    cv_.notify_all();
+  }
+
+  std::function<SQLRETURN(int)> trae_;
+  std::mutex m_;
+  std::condition_variable cv_;
+  bool lleno_[2] = {false, false};
+  SQLRETURN rc_[2] = {SQL_SUCCESS, SQL_SUCCESS};
+  std::exception_ptr errores_[2], error_;
+  int enUso_ = -1;
+  int siguiente_ = 0;
+  bool parar_ = false;
+  bool terminado_ = false;
+  std::thread hilo_;
 };
 
 class CursorOdbc final : public CursorProveedor {
@@ -277,7 +373,17 @@ class CursorOdbc final : public CursorProveedor {
   SQLULEN bloque_ = 1;
   SQLULEN obtenidas_ = 0;  // rows in the current block
   SQLULEN fila_ = 0;       // current row within the block
+  // The bound arrays: two sets of blocks when a reader reads ahead, the
+  // driver told which through the bind offset.
+  std::unique_ptr<std::max_align_t[]> memoria_;
+  std::size_t tamanoJuego_ = 0;
+  bool adelanta_ = false;  // blocks read ahead: no value needs its row again
+  SQLULEN desplazamiento_ = 0;
+  SQLULEN traidas_ = 0;
   std::unique_ptr<SQLUSMALLINT[]> estados_;
+  SQLULEN obtenidasJuego_[2] = {0, 0};
+  const unsigned char* base_ = nullptr;  // the set of the current block
+  std::unique_ptr<Lector> lector_;
   std::vector<SQLWCHAR> trozo_ = std::vector<SQLWCHAR>(4096);
   TextoW largo_;  // a text longer than one piece
   std::string auxiliar_;
@@ -301,27 +407,44 @@ class CursorOdbc final : public CursorProveedor {
   // The statement's rows are all read or no longer wanted: its cursor is
   // closed, the connection free, and a transaction of reads ends.
   void Suelta() {
+    lector_.reset();  // the statement is ours again
     if (enlace_->activo != this) return;
     SQLCloseCursor(st_);
     enlace_->activo = nullptr;
     if (enlace_->transaccionDeLectura) SQLEndTran(SQL_HANDLE_DBC, enlace_->h, SQL_COMMIT);
   }
 
-  bool TraeBloque() {
+  // Fetches the next block into set j (on the reader's thread when one reads ahead).
+  SQLRETURN Trae(int j) {
+    desplazamiento_ = static_cast<SQLULEN>(j) * tamanoJuego_;
     SQLRETURN rc = SQLFetch(st_);
-    if (rc == SQL_NO_DATA) {
-      obtenidas_ = 0;
-      Suelta();
-      return false;
-    }
+    if (rc == SQL_NO_DATA) return rc;
     if (!Bien(rc)) Falla();
+    for (SQLULEN r = 0; r < traidas_; ++r)
+      if (estados_[r] == SQL_ROW_ERROR) Falla();
+    obtenidasJuego_[j] = traidas_;
+    return traidas_ == 0 ? SQL_NO_DATA : rc;
+  }
+
+  bool TraeBloque() {
+    SQLRETURN rc;
+    int j = 0;
+    if (lector_) {
+      j = lector_->Siguiente(rc);
+    } else {
+      rc = Trae(0);
+      // A full first block: the rest is read ahead.
+      if (adelanta_ && rc != SQL_NO_DATA && obtenidasJuego_[0] == bloque_)
+        lector_ = std::make_unique<Lector>([this](int k) { return Trae(k); }, 0);
+    }
     fila_ = 0;
+    obtenidas_ = rc == SQL_NO_DATA ? 0 : obtenidasJuego_[j];
+    base_ = reinterpret_cast<const unsigned char*>(memoria_.get()) + static_cast<std::size_t>(j) * tamanoJuego_;
     if (obtenidas_ == 0) {
+      lector_.reset();
       Suelta();
       return false;
     }
-    for (SQLULEN r = 0; r < obtenidas_; ++r)
-      if (estados_[r] == SQL_ROW_ERROR) Falla();
     return true;
   }
 
@@ -341,7 +464,11 @@ class CursorOdbc final : public CursorProveedor {
       switch (c.clase) {
         case Clase::Entero: c.tipoC = SQL_C_SBIGINT; c.ancho = sizeof(SQLBIGINT); break;
         case Clase::Fecha: c.tipoC = SQL_C_TYPE_TIMESTAMP; c.ancho = sizeof(SQL_TIMESTAMP_STRUCT); break;
-        case Clase::Moneda: c.tipoC = SQL_C_CHAR; c.ancho = kBytesNumero; break;
+        case Clase::Moneda:
+          c.tipoC = SQL_C_CHAR;
+          c.ancho = kBytesNumero;
+          c.larga = tamano == 0 || tamano > kBytesNumero / 2;
+          break;
         case Clase::Texto: {
           const bool acotado = tipo != SQL_LONGVARCHAR && tipo != SQL_WLONGVARCHAR && tamano > 0 &&
                                tamano <= kCaracteresEnlazados;
@@ -372,21 +499,35 @@ class CursorOdbc final : public CursorProveedor {
         c.enlazada = !suelta;
       }
     }
+    // Read ahead only when no value will need its row again (SQLSetPos).
+    adelanta_ = bloque_ > 1 && !hayLargas;
     estados_ = std::make_unique<SQLUSMALLINT[]>(bloque_);
+    constexpr std::size_t kAlineado = alignof(std::max_align_t);
+    auto alinea = [](std::size_t n) { return (n + kAlineado - 1) / kAlineado * kAlineado; };
+    tamanoJuego_ = 0;
+    for (ColumnaOdbc& c : columnas_) {
+      if (!c.enlazada) continue;
+      c.datos = tamanoJuego_;
+      tamanoJuego_ += alinea(static_cast<std::size_t>(c.ancho) * bloque_);
+      c.indicadores = tamanoJuego_;
+      tamanoJuego_ += alinea(sizeof(SQLLEN) * bloque_);
+    }
+    const std::size_t juegos = adelanta_ ? 2 : 1;
+    memoria_ = std::make_unique<std::max_align_t[]>(std::max<std::size_t>(1, tamanoJuego_ * juegos / kAlineado));
+    auto* base = reinterpret_cast<unsigned char*>(memoria_.get());
     // Set after the statement ran: the size of a block changes how rows are
     // handed over, never how the server runs the statement.
     if (!Bien(SQLSetStmtAttr(st_, SQL_ATTR_ROW_BIND_TYPE, reinterpret_cast<SQLPOINTER>(SQL_BIND_BY_COLUMN), 0)) ||
         !Bien(SQLSetStmtAttr(st_, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(bloque_), 0)) ||
-        !Bien(SQLSetStmtAttr(st_, SQL_ATTR_ROWS_FETCHED_PTR, &obtenidas_, 0)) ||
-        !Bien(SQLSetStmtAttr(st_, SQL_ATTR_ROW_STATUS_PTR, estados_.get(), 0)))
+        !Bien(SQLSetStmtAttr(st_, SQL_ATTR_ROWS_FETCHED_PTR, &traidas_, 0)) ||
+        !Bien(SQLSetStmtAttr(st_, SQL_ATTR_ROW_STATUS_PTR, estados_.get(), 0)) ||
+        (adelanta_ && !Bien(SQLSetStmtAttr(st_, SQL_ATTR_ROW_BIND_OFFSET_PTR, &desplazamiento_, 0))))
       Falla();
     for (std::size_t i = 0; i < columnas_.size(); ++i) {
       ColumnaOdbc& c = columnas_[i];
       if (!c.enlazada) continue;
-      c.datos = std::make_unique<unsigned char[]>(static_cast<std::size_t>(c.ancho) * bloque_);
-      c.indicadores = std::make_unique<SQLLEN[]>(bloque_);
-      if (!Bien(SQLBindCol(st_, static_cast<SQLUSMALLINT>(i + 1), c.tipoC, c.datos.get(), c.ancho,
-                           c.indicadores.get())))
+      if (!Bien(SQLBindCol(st_, static_cast<SQLUSMALLINT>(i + 1), c.tipoC, base + c.datos, c.ancho,
+                           reinterpret_cast<SQLLEN*>(base + c.indicadores))))
         Falla();
     }
   }
@@ -396,12 +537,13 @@ class CursorOdbc final : public CursorProveedor {
     ColumnaOdbc& c = columnas_[i];
     if (!c.enlazada) return;  // read with the row
     Valor& destino = fila_valores_[i];
-    const SQLLEN ind = c.indicadores[fila_];
+    SQLLEN ind;
+    std::memcpy(&ind, base_ + c.indicadores + sizeof(SQLLEN) * fila_, sizeof ind);
     if (ind == SQL_NULL_DATA) {
       destino = Valor(Nulo{});
       return;
     }
-    const unsigned char* p = c.datos.get() + static_cast<std::size_t>(c.ancho) * fila_;
+    const unsigned char* p = base_ + c.datos + static_cast<std::size_t>(c.ancho) * fila_;
     switch (c.clase) {
       case Clase::Entero: {
         SQLBIGINT n;
@@ -440,6 +582,9 @@ class CursorOdbc final : public CursorProveedor {
 
   // A value longer than its bound buffer, read whole from its row.
   void Relee(std::size_t i, Valor& destino) {
+    if (adelanta_)
+      throw ErrorEjecucion(ErrProveedorSinNumero,
+                           "El controlador entregó un valor más largo de lo que declaró para su columna.");
     if (bloque_ > 1 && !Bien(SQLSetPos(st_, static_cast<SQLSETPOSIROW>(fila_ + 1), SQL_POSITION, SQL_LOCK_NO_CHANGE)))
       Falla();
     LeeTexto(static_cast<SQLUSMALLINT>(i + 1), destino);
