@@ -266,7 +266,7 @@ void ZonaClientes::Prepara() {
         const bool pasa = EsNuloOCero(rs.Campo(1)) || Regla(zona, subzona);
         return TablaMemoria::Dato{false, pasa ? "1" : "0"};
       },
-      cnn_.Reglas());
+      cnn_.ReglasDe("NIT", {"NIT_NIT"}));
 }
 
 void ZonaClientes::Decide(Guardia& g, std::string_view nit, bool& escribe) {
@@ -301,7 +301,8 @@ void ZonaClientes::Decide(Guardia& g, std::string_view nit, bool& escribe) {
 void Agencias::Prepara() {
   if (leida_) return;
   leida_ = true;
-  tabla_.Carga(cnn_, "SELECT AGE_COD,AGE_NIT,AGE_NOM FROM AGENCIAS", "TT", TextoDe(2), cnn_.Reglas());
+  tabla_.Carga(cnn_, "SELECT AGE_COD,AGE_NIT,AGE_NOM FROM AGENCIAS", "TT", TextoDe(2),
+               cnn_.ReglasDe("AGENCIAS", {"AGE_COD", "AGE_NIT"}));
 }
 
 void Agencias::Nombre(Guardia& g, const std::string& codigo, const std::string& nit, std::string& nombre) {
@@ -334,9 +335,10 @@ void Agencias::Nombre(Guardia& g, const std::string& codigo, const std::string& 
 void Documentos::Prepara() {
   if (leidos_) return;
   leidos_ = true;
-  const ReglasTexto reglas = cnn_.Reglas();
-  recibos_.Carga(cnn_, "SELECT REC_NUM,REC_TIP,REC_CIA,REC_CLI FROM RECIBOS", "ETT", TextoDe(3), reglas);
-  notas_.Carga(cnn_, "SELECT NOT_NUM,NOT_TIP,NOT_CIA,NOT_CLI FROM NOTAS", "ETT", TextoDe(3), reglas);
+  recibos_.Carga(cnn_, "SELECT REC_NUM,REC_TIP,REC_CIA,REC_CLI FROM RECIBOS", "ETT", TextoDe(3),
+                 cnn_.ReglasDe("RECIBOS", {"REC_TIP", "REC_CIA"}));
+  notas_.Carga(cnn_, "SELECT NOT_NUM,NOT_TIP,NOT_CIA,NOT_CLI FROM NOTAS", "ETT", TextoDe(3),
+               cnn_.ReglasDe("NOTAS", {"NOT_TIP", "NOT_CIA"}));
 }
 
 void Documentos::Cliente(Guardia& g, bool recibo, std::int32_t numero, const std::string& tipo,

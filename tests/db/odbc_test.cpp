@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "Fixtura.h"
 #include "platform/Errores.h"
@@ -133,19 +134,30 @@ TEST_F(Odbc, UnaConsultaConFilasPorConexion) {
 
 struct CasoReglas {
   const char* que;
-  std::string sql;  // extra tables of the fixture
-  ReglasTexto esperadas;
+  std::string sql;                   // extra tables of the fixture
+  std::string tabla;                 // and the columns asked about
+  std::vector<std::string> columnas;
+  ReglasTexto deLaConexion, deLasColumnas;
 };
 
-// The comparison rules come from the columns the user reads, not only from
-// literals: a CHAR column pads with blanks where VARCHAR does not, and rules
-// that differ between columns are left unknown.
+// The comparison rules come from the columns themselves, not only from
+// literals: a CHAR column pads with blanks where VARCHAR does not, a column
+// may carry a collation of its own, and rules that differ between columns
+// are left unknown.
 TEST_F(Odbc, ReglasDeLasColumnas) {
   VELORINA_EXIGE_PG();
+  const ReglasTexto exactas{true, false, false}, desconocidas{};
   const CasoReglas casos[] = {
-      {"varchar", "", {true, false, false}},
-      {"char", "CREATE TABLE RELLENO (C CHAR(4), D CHAR(2))", {false, false, false}},
-      {"intercalación", "CREATE TABLE BINARIA (C VARCHAR(4) COLLATE \"C\")", {true, false, false}},
+      {"varchar", "", "AGENCIAS", {"AGE_COD", "AGE_NIT"}, exactas, exactas},
+      {"char", "CREATE TABLE RELLENO (C CHAR(4), D CHAR(2))", "RELLENO", {"C", "D"}, desconocidas,
+       {true, false, true}},
+      {"char y varchar", "CREATE TABLE MIXTA (C CHAR(4), V VARCHAR(4))", "MIXTA", {"C", "V"}, desconocidas,
+       desconocidas},
+      {"intercalación C", "CREATE TABLE BINARIA (C VARCHAR(4) COLLATE \"C\")", "BINARIA", {"C"}, exactas, exactas},
+      {"sin mayúsculas",
+       "CREATE COLLATION SIN_MAYUS (provider = icu, locale = 'und-u-ks-level2', deterministic = false);"
+       "CREATE TABLE LETRAS (C VARCHAR(4) COLLATE SIN_MAYUS)",
+       "LETRAS", {"C"}, desconocidas, {true, true, false}},
   };
   int i = 0;
   for (const CasoReglas& c : casos) {
@@ -154,14 +166,18 @@ TEST_F(Odbc, ReglasDeLasColumnas) {
     if (!c.sql.empty()) f.sql = {{prueba::BaseDatos::Par, c.sql}};
     cnn_.Close();
     Abre(f, "reglas" + std::to_string(i++));
-    const ReglasTexto r = cnn_.Reglas();
-    EXPECT_EQ(r.conocidas, c.esperadas.conocidas);
-    EXPECT_EQ(r.sinMayusculas, c.esperadas.sinMayusculas);
-    EXPECT_EQ(r.sinBlancosFinales, c.esperadas.sinBlancosFinales);
-    // Asked while another statement has rows left: the answer was kept.
+    auto igual = [](const ReglasTexto& a, const ReglasTexto& b) {
+      EXPECT_EQ(a.conocidas, b.conocidas);
+      EXPECT_EQ(a.sinMayusculas, b.sinMayusculas);
+      EXPECT_EQ(a.sinBlancosFinales, b.sinBlancosFinales);
+    };
+    igual(cnn_.Reglas(), c.deLaConexion);
+    igual(cnn_.ReglasDe(c.tabla, c.columnas), c.deLasColumnas);
+    // Asked while another statement has rows left: the answers were kept.
     Recordset rs;
     rs.Open("SELECT g FROM generate_series(1, 3000) AS g", cnn_);
-    EXPECT_EQ(cnn_.Reglas().conocidas, r.conocidas);
+    igual(cnn_.Reglas(), c.deLaConexion);
+    igual(cnn_.ReglasDe(c.tabla, c.columnas), c.deLasColumnas);
   }
 }
 

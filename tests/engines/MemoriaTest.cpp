@@ -48,41 +48,80 @@ class Memoria : public ::testing::TestWithParam<Motor> {
     cnn_.Open(ArmaConexion(cfg_, EsJet(cfg_) ? "dbpar.mdb" : "dbpar"));
   }
 
-  // AGE_NOM of the first row of the real query, as the engine would read it.
-  std::string Consulta(const std::string& cod, const std::string& nit, int& errores) {
-    Recordset rs;
-    rs.Open("SELECT AGE_NOM FROM AGENCIAS WHERE AGE_COD=? AND AGE_NIT=?", cnn_, {Valor(cod), Valor(nit)});
-    if (rs.RecordCount() == 0) return "";
-    const Valor& v = rs.Campo("AGE_NOM");
-    if (v.EsNulo()) ++errores;
-    return TextoONulo(v);
-  }
-
   prueba::DirTemporal dir_{"memoria"};
   MdMovi cfg_;
   Conexion cnn_;
 };
 
-TEST_P(Memoria, AgenciasComoLaConsulta) {
+// AGE_NOM of the first row of the real query, as the engine would read it.
+std::string ConsultaAgencia(Conexion& cnn, const std::string& cod, const std::string& nit, int& errores) {
+  Recordset rs;
+  rs.Open("SELECT AGE_NOM FROM AGENCIAS WHERE AGE_COD=? AND AGE_NIT=?", cnn, {Valor(cod), Valor(nit)});
+  if (rs.RecordCount() == 0) return "";
+  const Valor& v = rs.Campo("AGE_NOM");
+  if (v.EsNulo()) ++errores;
+  return TextoONulo(v);
+}
+
+// The engine's agency look-ups against the real query, twice (the second
+// time from memory), keys in other case and with blanks among them.
+void AgenciasComoLaConsulta(Conexion& cnn) {
   InterlocutorGuion guion;
   guion.porDefecto = Respuesta::Ignorar;
   Guardia g(guion);
-  motor::Agencias agencias(cnn_);
+  motor::Agencias agencias(cnn);
   const std::vector<std::pair<std::string, std::string>> claves = {
-      {"01", "900"}, {"1", "900"}, {"001", "900"}, {"AB", "900"}, {"ab", "900"}, {"AB ", "900"},
-      {"7", "800"},  {"7", "800 "}, {"9", "900"},  {"8", "800"},  {"", "800"},   {"7", "800 "}};
+      {"01", "900"}, {"1", "900"},  {"001", "900"}, {"AB", "900"}, {"ab", "900"}, {"AB ", "900"},
+      {"aB", "900"}, {"7", "800"},  {"7", "800 "},  {"9", "900"},  {"8", "800"},  {"", "800"},
+      {"7", "800 "}, {"ñ", "800"}};
   int erroresConsulta = 0;
-  for (int vuelta = 0; vuelta < 2; ++vuelta)  // the second time from memory
+  for (int vuelta = 0; vuelta < 2; ++vuelta)
     for (const auto& [cod, nit] : claves) {
       SCOPED_TRACE(cod + "/" + nit);
       std::string nombre;
       agencias.Nombre(g, cod, nit, nombre);
-      EXPECT_EQ(nombre, Consulta(cod, nit, erroresConsulta));
+      EXPECT_EQ(nombre, ConsultaAgencia(cnn, cod, nit, erroresConsulta));
     }
   // A Null AGE_NOM reaches the prompt as 94, like the query's read; it is
   // not kept, so the second pass meets it again.
   EXPECT_EQ(static_cast<int>(guion.avisos.size()), erroresConsulta);
   for (const auto& a : guion.avisos) EXPECT_EQ(a.numero, 94);
+}
+
+TEST_P(Memoria, AgenciasComoLaConsulta) { AgenciasComoLaConsulta(cnn_); }
+
+// A server whose key columns set case aside (a nondeterministic collation):
+// the table keeps its keys under those rules and still answers as the query.
+TEST(MemoriaServidor, AgenciasSinMayusculasComoLaConsulta) {
+  VELORINA_EXIGE_PG();
+  prueba::Fixtura f = Parametros();
+  f.tablas[0].filas.push_back({"cd", "900", "Minúsculas"});
+  f.sql = {{prueba::BaseDatos::Par,
+            "CREATE COLLATION SIN_MAYUS (provider = icu, locale = 'und-u-ks-level2', deterministic = false);"
+            "ALTER TABLE AGENCIAS ALTER COLUMN AGE_COD TYPE VARCHAR(10) COLLATE SIN_MAYUS, "
+            "ALTER COLUMN AGE_NIT TYPE VARCHAR(20) COLLATE SIN_MAYUS"}};
+  const MdMovi cfg = prueba::CargaPostgres(f, "sin_mayusculas");
+  Conexion cnn;
+  cnn.Open(ArmaConexion(cfg, "dbpar"));
+  const ReglasTexto r = cnn.ReglasDe("AGENCIAS", {"AGE_COD", "AGE_NIT"});
+  ASSERT_TRUE(r.conocidas);
+  ASSERT_TRUE(r.sinMayusculas);
+  EXPECT_FALSE(r.sinBlancosFinales);
+  AgenciasComoLaConsulta(cnn);
+  // Keys in other case answered from the table, not by a query: with the
+  // server's statement for this connection held busy, a query would raise.
+  motor::Agencias agencias(cnn);
+  InterlocutorGuion guion;
+  Guardia g(guion);
+  agencias.Prepara();
+  Recordset ocupada;
+  ocupada.Open("SELECT g FROM generate_series(1, 3000) AS g", cnn);
+  std::string nombre;
+  agencias.Nombre(g, "CD", "900", nombre);
+  EXPECT_EQ(nombre, "Minúsculas");
+  agencias.Nombre(g, "ab", "900", nombre);
+  EXPECT_EQ(nombre, "Tres");
+  EXPECT_TRUE(guion.avisos.empty());
 }
 
 TEST_P(Memoria, ZonaComoLaConsulta) {

@@ -11,6 +11,7 @@
 #include <functional>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <mutex>
 #include <thread>
 #include <optional>
@@ -743,6 +744,33 @@ ReglasTexto SondeaReglas(const std::shared_ptr<Enlace>& enlace) {
   }
 }
 
+// The rules of the columns themselves: each is compared with literals that
+// take its type and collation through a union (CHAR pads, a column may carry
+// its own collation). Columns that answer differently leave the rules unknown.
+ReglasTexto SondeaColumnas(const std::shared_ptr<Enlace>& enlace, const std::string& tabla,
+                           const std::vector<std::string>& columnas) {
+  if (columnas.empty()) return {};
+  std::string casos, nombres, literales;
+  for (std::size_t i = 0; i < columnas.size(); ++i) {
+    const std::string k = "k" + std::to_string(i);
+    casos += std::string(i ? ", " : "") + "CASE WHEN " + k + " = 'A' THEN 1 ELSE 0 END, CASE WHEN " + k +
+             " = 'a ' THEN 1 ELSE 0 END";
+    nombres += std::string(i ? ", " : "") + columnas[i] + " AS " + k;
+    literales += std::string(i ? ", " : "") + "'a'";
+  }
+  try {
+    auto filas = LeeTodo(enlace, "SELECT " + casos + " FROM (SELECT " + nombres + " FROM " + tabla +
+                                     " WHERE 1=0 UNION ALL SELECT " + literales + ") x");
+    if (filas.size() != 1 || filas[0].size() != 2 * columnas.size()) return {};
+    for (std::size_t i = 2; i < filas[0].size(); ++i)
+      if (filas[0][i] != filas[0][i % 2]) return {};
+    if (!filas[0][0] || !filas[0][1]) return {};
+    return {true, *filas[0][0] == "1", *filas[0][1] == "1"};
+  } catch (const ErrorEjecucion&) {
+    return {};
+  }
+}
+
 class ProveedorOdbc final : public Proveedor {
  public:
   explicit ProveedorOdbc(std::shared_ptr<Enlace> enlace) : enlace_(std::move(enlace)) {}
@@ -756,10 +784,19 @@ class ProveedorOdbc final : public Proveedor {
     if (!reglas_) reglas_ = SondeaReglas(enlace_);
     return *reglas_;
   }
+  // Asked once per table and columns.
+  ReglasTexto ReglasDe(const std::string& tabla, const std::vector<std::string>& columnas) override {
+    std::string clave = tabla;
+    for (const std::string& c : columnas) clave += "," + c;
+    auto it = reglasDe_.find(clave);
+    if (it == reglasDe_.end()) it = reglasDe_.emplace(clave, SondeaColumnas(enlace_, tabla, columnas)).first;
+    return it->second;
+  }
 
  private:
   std::shared_ptr<Enlace> enlace_;
   std::optional<ReglasTexto> reglas_;
+  std::map<std::string, ReglasTexto> reglasDe_;
 };
 
 // ---- finding the data source or driver
