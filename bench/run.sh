@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Times velorina-export on a generated data directory against the sqlite3
-# shell running the same first query, and reports the exports' peak memory.
+# shell running the same first query, and reports the exports' peak memory;
+# then the server path against psql (bench/servidor.sh).
 #
 #   bench/run.sh [LINEAS]        (default 1000000 movement lines)
 #
@@ -88,3 +89,10 @@ echo "((a)+(p))/(a)   $(razon "$(awk -v x="$t_a" -v y="$t_p" 'BEGIN{print x+y}')
 echo "(c)/(a)         $(razon "$t_c" "$t_a")   $(razon "$c_c" "$c_a")   <= 2"
 echo "(d)/(q)         $(razon "$t_d" "$t_q")   $(razon "$c_d" "$c_q")   <= 2"
 echo "memoria pico de las exportaciones: objetivo < 64 MB"
+
+# ---- The server path: bench/servidor.sh, on a PostgreSQL server of its own
+# (SERVIDOR=0 leaves it out).
+if [ "${SERVIDOR:-1}" = 1 ] && ls /usr/lib/postgresql/*/bin/initdb >/dev/null 2>&1; then
+  echo
+  bash bench/servidor.sh "$LINEAS"
+fi
