@@ -43,6 +43,9 @@ TEST_F(Odbc, BloquesConNulosYTextosLargos) {
     Recordset rs;
     rs.Open(std::string("SELECT g AS N, CASE WHEN g % 3 = 0 THEN NULL ELSE CAST(g AS BIGINT) * 1000000007 END AS E, "
                         "CASE WHEN g % 4 = 0 THEN NULL ELSE DATE '2026-01-01' + g % 28 END AS F, "
+                        "CASE WHEN g % 4 = 1 THEN NULL ELSE CAST(DATE '2026-01-01' + g % 28 AS TIMESTAMP) + "
+                        "INTERVAL '23:59:59.999' END AS T, "
+                        "CAST(DATE '2026-01-01' + g % 28 AS TIMESTAMPTZ) AS Z, "
                         "CASE WHEN g % 5 = 0 THEN NULL ELSE CAST(g AS NUMERIC(19,4)) / 8 - 40 END AS M, "
                         "CASE WHEN g % 6 = 0 THEN NULL ELSE CAST(repeat('a', g % 9) || 'ñ' AS VARCHAR(12)) END AS C") +
                 (conLarga ? ", CASE WHEN g % 7 = 0 THEN NULL ELSE repeat('x€', g * 5) || chr(128512) END AS L" : "") +
@@ -66,6 +69,9 @@ TEST_F(Odbc, BloquesConNulosYTextosLargos) {
       else EXPECT_EQ(rs.Campo("E"), Valor(std::int64_t{n} * 1000000007));
       if (n % 4 == 0) EXPECT_TRUE(rs.Campo("F").EsNulo());
       else EXPECT_EQ(rs.Campo("F"), Valor(Fecha{2026, 1, 1 + n % 28}));
+      if (n % 4 == 1) EXPECT_TRUE(rs.Campo("T").EsNulo());
+      else EXPECT_EQ(rs.Campo("T"), Valor(Fecha{2026, 1, 1 + n % 28}));
+      EXPECT_EQ(rs.Campo("Z"), Valor(Fecha{2026, 1, 1 + n % 28}));
       if (n % 5 == 0) EXPECT_TRUE(rs.Campo("M").EsNulo());
       else EXPECT_EQ(rs.Campo("M"), Valor(DiezMilesimas(std::int64_t{n} * 1250 - 400000)));
       if (n % 6 == 0) EXPECT_TRUE(rs.Campo("C").EsNulo());
