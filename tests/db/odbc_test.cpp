@@ -138,6 +138,23 @@ TEST_F(Odbc, UnaConsultaConFilasPorConexion) {
   EXPECT_EQ(b.Campo("g"), Valor(1));
 }
 
+// Each statement reads in a transaction of its own: one that fails leaves
+// the connection usable for the next (the Retry of the error prompt).
+TEST_F(Odbc, TrasUnErrorLaConexionSigue) {
+  VELORINA_EXIGE_PG();
+  Abre({}, "tras_error");
+  Recordset rs;
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_NE(prueba::NumeroDe([&] { rs.Open("SELECT * FROM NO_EXISTE", cnn_); }), 0);
+    EXPECT_NE(prueba::NumeroDe([&] { rs.Open("SELECT 1 / (g - 2000) AS X FROM generate_series(1, 3000) AS g", cnn_);
+                                     while (!rs.Eof()) rs.MoveNext(); }),
+              0);
+    rs.Close();
+    rs.Open("SELECT 7 AS SIETE", cnn_);
+    EXPECT_EQ(rs.Campo("SIETE"), Valor(7));
+  }
+}
+
 struct CasoReglas {
   const char* que;
   std::string sql;                   // extra tables of the fixture
