@@ -194,8 +194,6 @@ constexpr SQLULEN kCaracteresEnlazados = 1000;
 constexpr SQLLEN kUnidadesLargas = 256;
 // Room for the text of any number the currency reads.
 constexpr SQLLEN kBytesNumero = 64;
-// Room for a date and time with fractions and a zone.
-constexpr SQLLEN kBytesFecha = 48;
 
 struct ColumnaOdbc {
   Clase clase = Clase::Texto;
@@ -466,9 +464,7 @@ class CursorOdbc final : public CursorProveedor {
       c.clase = ClaseDeTipo(tipo);
       switch (c.clase) {
         case Clase::Entero: c.tipoC = SQL_C_SBIGINT; c.ancho = sizeof(SQLBIGINT); break;
-        // As text: the drivers give the canonical "yyyy-mm-dd[ hh:mm:ss...]",
-        // which reads faster here than through their own parsing.
-        case Clase::Fecha: c.tipoC = SQL_C_CHAR; c.ancho = kBytesFecha; break;
+        case Clase::Fecha: c.tipoC = SQL_C_TYPE_TIMESTAMP; c.ancho = sizeof(SQL_TIMESTAMP_STRUCT); break;
         case Clase::Moneda:
           c.tipoC = SQL_C_CHAR;
           c.ancho = kBytesNumero;
@@ -556,14 +552,12 @@ class CursorOdbc final : public CursorProveedor {
         destino = Valor(static_cast<std::int64_t>(n));
         return;
       }
-      case Clase::Fecha:
-        if (ind == SQL_NO_TOTAL || ind >= c.ancho) {
-          Relee(i, destino);
-          destino = FechaDeTexto(*destino.Texto());
-        } else {
-          destino = FechaDeTexto(std::string_view(reinterpret_cast<const char*>(p), static_cast<std::size_t>(ind)));
-        }
+      case Clase::Fecha: {
+        SQL_TIMESTAMP_STRUCT t;
+        std::memcpy(&t, p, sizeof t);
+        destino = Valor(Fecha{t.year, t.month, t.day});
         return;
+      }
       case Clase::Moneda:
         if (ind == SQL_NO_TOTAL || ind >= c.ancho) {
           Relee(i, destino);
