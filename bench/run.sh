@@ -3,7 +3,8 @@
 # shell running the same first query, and reports the exports' peak memory.
 # The same rows written as real Jet 4 files are exported too, against the
 # sqlite3 shell running both accounting queries on the stand-in and against
-# mdb-export dumping MOVIMIENTO and EGRESOS.
+# mdb-export dumping MOVIMIENTO and EGRESOS; then the server path against
+# psql (bench/servidor.sh).
 #
 #   bench/run.sh [LINEAS]        (default 1000000 movement lines)
 #
@@ -113,3 +114,10 @@ echo "(j)/(e)         $(razon "$t_j" "$t_e")   $(razon "$c_j" "$c_e")   <= 1.5"
 echo "(j)/(m)         $(razon "$t_j" "$t_m")   $(razon "$c_j" "$c_m")   < 1"
 echo "archivos Jet iguales a los de la forma SQLite: $iguales"
 echo "memoria pico de las exportaciones: objetivo < 64 MB"
+
+# ---- The server path: bench/servidor.sh, on a PostgreSQL server of its own
+# (SERVIDOR=0 leaves it out).
+if [ "${SERVIDOR:-1}" = 1 ] && ls /usr/lib/postgresql/*/bin/initdb >/dev/null 2>&1; then
+  echo
+  bash bench/servidor.sh "$LINEAS"
+fi

@@ -8,6 +8,8 @@
 #                 operator, registers an ODBC data source in DIR and exports
 #                 what the tests need (VELORINA_PG_*, ODBCSYSINI, ODBCINI).
 # pg_detener      stops it; harmless when nothing runs.
+# pg_superusuario BASE  runs psql as the server's superuser in database BASE,
+#                 SQL from standard input (for the benchmarks' set-up).
 
 _pg_como_postgres() {
   # initdb refuses root: the server runs as the postgres user.
@@ -43,6 +45,11 @@ pg_detener() {
   for d in ${_VELORINA_PG_TEMPORALES:-}; do rm -rf "$d"; done
   _VELORINA_PG_TEMPORALES=""
   return 0
+}
+
+pg_superusuario() {
+  _pg_como_postgres "$_VELORINA_PG_BIN/psql" -X -q -v ON_ERROR_STOP=1 -h "$_VELORINA_PG_SOCK" \
+    -p "$VELORINA_PG_PUERTO" -U postgres -d "${1:?pg_superusuario BASE}"
 }
 
 pg_iniciar() {
@@ -83,6 +90,7 @@ pg_iniciar() {
   chmod 700 "$sock"
   if [ "$(id -u)" -eq 0 ]; then chown postgres:postgres "$sock"; fi
   _VELORINA_PG_TEMPORALES="${_VELORINA_PG_TEMPORALES:-} $sock"
+  _VELORINA_PG_SOCK=$sock
   _VELORINA_PG_DATOS="$cluster"
   echo "$cluster" >"$dir/cluster"
 

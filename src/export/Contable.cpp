@@ -86,8 +86,7 @@ Columnas BuscaColumnas(Guardia& g, Recordset& rs, bool egresos) {
 class Corrida {
  public:
   explicit Corrida(ContextoExportacion& ctx)
-      : ctx_(ctx), g_(ctx.interlocutor), zona_(ctx.CnnPar, ctx.filtro, EsJet(ctx.cfg)),
-        agencias_(ctx.CnnPar, EsJet(ctx.cfg)) {}
+      : ctx_(ctx), g_(ctx.interlocutor), zona_(ctx.CnnPar, ctx.filtro), agencias_(ctx.CnnPar) {}
 
   bool resultado() const { return resultado_; }
 
@@ -97,6 +96,15 @@ class Corrida {
     const bool conZona = zona_.Activo();
     motor::AbreBase(g_, cnnCon_, cfg, motor::NombreBase(cfg, "dbcon", FecIni));
     if (conZona) motor::AbreBase(g_, cnnMov_, cfg, motor::NombreBase(cfg, "dbmov", FecIni));
+    // The look-up tables come from CnnPar and the movements database while
+    // the movement lines are opened on the accounting one.
+    motor::Precarga precarga([this, conZona] {
+      agencias_.Prepara();
+      if (conZona) {
+        zona_.Prepara();
+        documentos_.Prepara();
+      }
+    });
 
     const Clase* clase = nullptr;
     std::string fechas, sql;
@@ -108,6 +116,7 @@ class Corrida {
 
     g_.Paso([&] { archivo_->Abre(ruta); });
 
+    precarga.Espera();
     PrimeraPasada(rs, conZona);
     rs.Close();
 
@@ -247,7 +256,7 @@ class Corrida {
   Guardia g_;
   Conexion cnnCon_;
   Conexion cnnMov_;
-  motor::Documentos documentos_{cnnMov_, EsJet(ctx_.cfg)};
+  motor::Documentos documentos_{cnnMov_};
   motor::ZonaClientes zona_;
   motor::Agencias agencias_;
   std::optional<ArchivoSalida> archivo_{std::in_place};  // reset on Abort: closed, lines kept

@@ -27,14 +27,18 @@ const Valor kNulo;
 class Corrida {
  public:
   explicit Corrida(ContextoExportacion& ctx)
-      : ctx_(ctx), g_(ctx.interlocutor), zona_(ctx.CnnPar, ctx.filtro, EsJet(ctx.cfg)),
-        agencias_(ctx.CnnPar, EsJet(ctx.cfg)) {}
+      : ctx_(ctx), g_(ctx.interlocutor), zona_(ctx.CnnPar, ctx.filtro), agencias_(ctx.CnnPar) {}
 
   bool resultado() const { return resultado_; }
 
   void Ejecuta(const std::string& ruta, const Fecha& FecIni, const Fecha& FecFin) {
     if (!motor::PuedeReemplazar(g_, "Archivo de Créditos", ruta)) return;
     const MdMovi& cfg = ctx_.cfg;
+    // The look-up tables come from CnnPar while the invoices are opened.
+    motor::Precarga precarga([this] {
+      agencias_.Prepara();
+      if (zona_.Activo()) zona_.Prepara();
+    });
     motor::AbreBase(g_, cnnMov_, cfg, motor::NombreBase(cfg, "dbmov", FecIni));
     std::string sql;
     g_.Paso([&] { sql = SqlFacturas(motor::CondicionFecha(cfg, FecIni, FecFin)); });
@@ -43,6 +47,7 @@ class Corrida {
 
     g_.Paso([&] { archivo_->Abre(ruta); });
 
+    precarga.Espera();
     if (g_.Prueba([&] { return rs.RecordCount() >= 1; })) Filas(rs);
 
     rs.Close();

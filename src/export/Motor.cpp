@@ -71,8 +71,26 @@ std::string_view VistaTexto(const Valor& v, std::string& auxiliar) {
   return auxiliar;
 }
 
-void TablaMemoria::Holgada(std::string_view parte, std::string& destino) const {
-  if (exacta_modo_) return Exacta(parte, destino);
+bool TablaMemoria::Holgada(std::string_view parte, std::string& destino) const {
+  if (reglas_.conocidas) {
+    if (reglas_.sinBlancosFinales)
+      while (!parte.empty() && parte.back() == ' ') parte.remove_suffix(1);
+    // Beyond ASCII an engine that sets case or blanks aside may also equate
+    // other letters (accents, widths, ligatures): such keys go to the query.
+    const bool holgado = reglas_.sinMayusculas || reglas_.sinBlancosFinales;
+    destino += std::to_string(parte.size());
+    destino += ':';
+    if (!holgado) {
+      destino += parte;
+      return true;
+    }
+    for (char c : parte) {
+      const auto u = static_cast<unsigned char>(c);
+      if (holgado && (u < 0x20 || u >= 0x7F)) return false;
+      destino += reglas_.sinMayusculas && c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+    }
+    return true;
+  }
   std::string t = UCase(Trim(parte));
   bool digitos = !t.empty();
   for (char c : t) digitos = digitos && c >= '0' && c <= '9';
@@ -82,6 +100,7 @@ void TablaMemoria::Holgada(std::string_view parte, std::string& destino) const {
     t.erase(0, ceros);
   }
   Exacta(t, destino);
+  return true;
 }
 
 void TablaMemoria::Exacta(std::string_view parte, std::string& destino) {
@@ -95,28 +114,37 @@ void TablaMemoria::Vacia() {
   arena_ = {};
   entradas_ = {};
   ranuras_ = {};
+  huellas_ = {};
 }
 
-std::uint32_t* TablaMemoria::Ranura(std::string_view holgada) {
+std::size_t TablaMemoria::Ranura(std::string_view holgada, std::size_t huella) const {
   const std::size_t mascara = ranuras_.size() - 1;
-  std::size_t i = std::hash<std::string_view>{}(holgada) & mascara;
-  while (ranuras_[i] != 0 && ClaveDe(entradas_[ranuras_[i] - 1]) != holgada) i = (i + 1) & mascara;
-  return &ranuras_[i];
+  const auto corta = static_cast<std::uint32_t>(huella);
+  std::size_t i = huella & mascara;
+  while (ranuras_[i] != 0 && (huellas_[i] != corta || ClaveDe(entradas_[ranuras_[i] - 1]) != holgada))
+    i = (i + 1) & mascara;
+  return i;
 }
 
 void TablaMemoria::Crece() {
-  ranuras_.assign(std::max<std::size_t>(1024, ranuras_.size() * 2), 0);
-  for (std::uint32_t k = 0; k < entradas_.size(); ++k) *Ranura(ClaveDe(entradas_[k])) = k + 1;
+  ranuras_.assign(std::max<std::size_t>(4096, ranuras_.size() * 4), 0);
+  huellas_.assign(ranuras_.size(), 0);
+  for (std::uint32_t k = 0; k < entradas_.size(); ++k) {
+    const std::size_t huella = std::hash<std::string_view>{}(ClaveDe(entradas_[k]));
+    const std::size_t i = Ranura(ClaveDe(entradas_[k]), huella);
+    ranuras_[i] = k + 1;
+    huellas_[i] = static_cast<std::uint32_t>(huella);
+  }
 }
 
-void TablaMemoria::Carga(Conexion& cnn, const char* sql, std::string_view sondas, const Resume& resume, bool exacta,
-                         std::size_t tope) {
+void TablaMemoria::Carga(Conexion& cnn, const char* sql, std::string_view sondas, const Resume& resume,
+                         const ReglasTexto& reglas, std::size_t tope) {
   Vacia();
-  exacta_modo_ = exacta;
+  reglas_ = reglas;
   try {
     if (!Lee(cnn, sql, sondas, resume, tope)) {
       Vacia();
-      exacta_modo_ = false;
+      reglas_ = {};
       Lee(cnn, sql, sondas, resume, tope);
     }
   } catch (const ErrorEjecucion&) {
@@ -146,29 +174,32 @@ bool TablaMemoria::Lee(Conexion& cnn, const char* sql, std::string_view sondas, 
         nula = true;  // a Null key equals nothing
         break;
       }
-      if (exacta_modo_ && !(sondas[i] == 'E' ? v.Entero() != nullptr : v.Texto() != nullptr)) return false;
+      if (reglas_.conocidas && !(sondas[i] == 'E' ? v.Entero() != nullptr : v.Texto() != nullptr)) return false;
       std::string_view t = VistaTexto(v, auxiliar);
-      Exacta(t, exacta_);
-      Holgada(t, holgada_);
+      if (!reglas_.conocidas) Exacta(t, exacta_);
+      if (!Holgada(t, holgada_)) return false;
     }
     if (nula) continue;
     const Dato dato = resume(rs, auxiliar);
     if ((entradas_.size() + 1) * 2 > ranuras_.size()) Crece();
-    std::uint32_t* ranura = Ranura(holgada_);
-    if (*ranura != 0) {
-      entradas_[*ranura - 1].varias = true;
+    const std::size_t huella = std::hash<std::string_view>{}(holgada_);
+    const std::size_t ranura = Ranura(holgada_, huella);
+    if (ranuras_[ranura] != 0) {
+      Entrada& otra = entradas_[ranuras_[ranura] - 1];
+      if (otra.nulo != dato.nulo || DatoDe(otra) != dato.texto) otra.varias = true;
       continue;
     }
     Entrada e{static_cast<std::uint32_t>(arena_.size()), static_cast<std::uint32_t>(holgada_.size()), kMisma,
               static_cast<std::uint32_t>(dato.texto.size()), dato.nulo, false};
     arena_ += holgada_;
-    if (exacta_ != holgada_) {
+    if (!reglas_.conocidas && exacta_ != holgada_) {
       e.largoExacta = static_cast<std::uint32_t>(exacta_.size());
       arena_ += exacta_;
     }
     arena_ += dato.texto;
     entradas_.push_back(e);
-    *ranura = static_cast<std::uint32_t>(entradas_.size());
+    ranuras_[ranura] = static_cast<std::uint32_t>(entradas_.size());
+    huellas_[ranura] = static_cast<std::uint32_t>(huella);
   }
   arena_.shrink_to_fit();
   entradas_.shrink_to_fit();
@@ -180,21 +211,21 @@ TablaMemoria::Hallazgo TablaMemoria::Busca(std::initializer_list<std::string_vie
   holgada_.clear();
   exacta_.clear();
   for (std::string_view parte : clave) {
-    Exacta(parte, exacta_);
-    if (!exacta_modo_) Holgada(parte, holgada_);
+    if (!reglas_.conocidas) Exacta(parte, exacta_);
+    if (!Holgada(parte, holgada_)) return Hallazgo::Consulta;
   }
-  // With exact keys the loose key is the exact one.
-  const std::string& holgada = exacta_modo_ ? exacta_ : holgada_;
-  const std::uint32_t ranura = ranuras_.empty() ? 0 : *Ranura(holgada);
+  const std::uint32_t ranura =
+      ranuras_.empty() ? 0 : ranuras_[Ranura(holgada_, std::hash<std::string_view>{}(holgada_))];
   if (ranura == 0) return Hallazgo::Ninguna;
   const Entrada& e = entradas_[ranura - 1];
   if (e.varias) return Hallazgo::Consulta;
-  std::size_t desde = e.inicio + e.largoHolgada;
-  const std::string_view exacta =
-      e.largoExacta == kMisma ? ClaveDe(e) : std::string_view(arena_.data() + desde, e.largoExacta);
-  if (exacta != exacta_) return Hallazgo::Consulta;
-  if (e.largoExacta != kMisma) desde += e.largoExacta;
-  dato = {e.nulo, std::string_view(arena_.data() + desde, e.largoDato)};
+  if (!reglas_.conocidas) {
+    // Loosely equal is not equal: only the row's own bytes are sure.
+    const std::string_view exacta =
+        e.largoExacta == kMisma ? ClaveDe(e) : std::string_view(arena_.data() + e.inicio + e.largoHolgada, e.largoExacta);
+    if (exacta != exacta_) return Hallazgo::Consulta;
+  }
+  dato = {e.nulo, DatoDe(e)};
   return Hallazgo::Una;
 }
 
@@ -224,20 +255,23 @@ bool ZonaClientes::Regla(std::string_view zona, std::string_view subzona) const 
          (filtro_.zona && Trim(zona) == Trim(filtro_.codZona));
 }
 
+void ZonaClientes::Prepara() {
+  if (leida_) return;
+  leida_ = true;
+  // The filter is the same for the whole run: each client's answer is kept.
+  tabla_.Carga(
+      cnn_, "SELECT NIT_NIT,NIT_CLI,NIT_ZON,NIT_SUB FROM NIT", "T",
+      [this](Recordset& rs, std::string&) {
+        std::string zona = TextoONulo(rs.Campo(2)), subzona = TextoONulo(rs.Campo(3));
+        const bool pasa = EsNuloOCero(rs.Campo(1)) || Regla(zona, subzona);
+        return TablaMemoria::Dato{false, pasa ? "1" : "0"};
+      },
+      cnn_.ReglasDe("NIT", {"NIT_NIT"}));
+}
+
 void ZonaClientes::Decide(Guardia& g, std::string_view nit, bool& escribe) {
   clave_.assign(Trim(nit));
-  if (!leida_) {
-    leida_ = true;
-    // The filter is the same for the whole run: each client's answer is kept.
-    tabla_.Carga(
-        cnn_, "SELECT NIT_NIT,NIT_CLI,NIT_ZON,NIT_SUB FROM NIT", "T",
-        [this](Recordset& rs, std::string&) {
-          std::string zona = TextoONulo(rs.Campo(2)), subzona = TextoONulo(rs.Campo(3));
-          const bool pasa = EsNuloOCero(rs.Campo(1)) || Regla(zona, subzona);
-          return TablaMemoria::Dato{false, pasa ? "1" : "0"};
-        },
-        exacta_);
-  }
+  Prepara();
   if (tabla_.Cargada()) {
     TablaMemoria::Dato dato;
     switch (tabla_.Busca({clave_}, dato)) {
@@ -264,11 +298,15 @@ void ZonaClientes::Decide(Guardia& g, std::string_view nit, bool& escribe) {
   if (limpio) memoria_.Guarda(clave_, escribe);
 }
 
+void Agencias::Prepara() {
+  if (leida_) return;
+  leida_ = true;
+  tabla_.Carga(cnn_, "SELECT AGE_COD,AGE_NIT,AGE_NOM FROM AGENCIAS", "TT", TextoDe(2),
+               cnn_.ReglasDe("AGENCIAS", {"AGE_COD", "AGE_NIT"}));
+}
+
 void Agencias::Nombre(Guardia& g, const std::string& codigo, const std::string& nit, std::string& nombre) {
-  if (!leida_) {
-    leida_ = true;
-    tabla_.Carga(cnn_, "SELECT AGE_COD,AGE_NIT,AGE_NOM FROM AGENCIAS", "TT", TextoDe(2), exacta_);
-  }
+  Prepara();
   bool limpio = true;
   if (tabla_.Cargada()) {
     TablaMemoria::Dato dato;
@@ -294,15 +332,19 @@ void Agencias::Nombre(Guardia& g, const std::string& codigo, const std::string& 
   if (limpio) memoria_.Guarda(clave_, nombre);
 }
 
+void Documentos::Prepara() {
+  if (leidos_) return;
+  leidos_ = true;
+  recibos_.Carga(cnn_, "SELECT REC_NUM,REC_TIP,REC_CIA,REC_CLI FROM RECIBOS", "ETT", TextoDe(3),
+                 cnn_.ReglasDe("RECIBOS", {"REC_TIP", "REC_CIA"}));
+  notas_.Carga(cnn_, "SELECT NOT_NUM,NOT_TIP,NOT_CIA,NOT_CLI FROM NOTAS", "ETT", TextoDe(3),
+               cnn_.ReglasDe("NOTAS", {"NOT_TIP", "NOT_CIA"}));
+}
+
 void Documentos::Cliente(Guardia& g, bool recibo, std::int32_t numero, const std::string& tipo,
                          std::string_view compania, std::string& cliente) {
   TablaMemoria& tabla = recibo ? recibos_ : notas_;
-  bool& leida = recibo ? leidos_ : leidas_;
-  if (!leida) {
-    leida = true;
-    if (recibo) tabla.Carga(cnn_, "SELECT REC_NUM,REC_TIP,REC_CIA,REC_CLI FROM RECIBOS", "ETT", TextoDe(3), exacta_);
-    else tabla.Carga(cnn_, "SELECT NOT_NUM,NOT_TIP,NOT_CIA,NOT_CLI FROM NOTAS", "ETT", TextoDe(3), exacta_);
-  }
+  Prepara();
   numero_ = std::to_string(numero);
   bool limpio = true;
   TablaMemoria::Dato dato;
@@ -320,6 +362,27 @@ void Documentos::Cliente(Guardia& g, bool recibo, std::int32_t numero, const std
     if (g.Prueba([&] { return rs_.RecordCount() > 0; })) g.Paso([&] { cliente = ComoTexto(rs_.Campo("NITCLIE")); });
     rs_.Close();
   }
+}
+
+Precarga::Precarga(std::function<void()> trabajo) {
+  auto seguro = [t = std::move(trabajo)] {
+    try {
+      t();
+    } catch (...) {
+      // A table not read is a table not kept: its look-ups go to the query.
+    }
+  };
+  try {
+    futuro_ = std::async(std::launch::async, seguro);
+  } catch (const std::system_error&) {
+    seguro();  // no thread to spare: read them now
+  }
+}
+
+Precarga::~Precarga() { Espera(); }
+
+void Precarga::Espera() {
+  if (futuro_.valid()) futuro_.get();
 }
 
 int Columna(Guardia& g, Recordset& rs, std::string_view nombre) {

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <future>
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -60,12 +61,17 @@ class Memoria {
 };
 
 // A look-up table read once per run, so that most look-ups need no query.
-// Keys are compared loosely (case, blanks and leading zeros of digits set
-// aside), which every engine's equality is at least as strict as: a key with
-// no loose match has no row; one byte-equal to the only row of its loose key
-// has exactly that row; anything else is left to the real query. Each row
-// keeps one text (or Null) in a packed store; tables above `tope` rows are
-// not kept, so memory stays bounded whatever the size of the data.
+// With the engine's rules for comparing text known (Conexion::Reglas), keys
+// are kept as the engine compares them and the table answers as the query
+// would; a key the rules cannot settle (letters beyond ASCII where case or
+// blanks are set aside) is left to the query. With the rules unknown, keys
+// are compared loosely (case, blanks and leading zeros of digits set aside),
+// which every engine's equality is at least as strict as: a key with no
+// loose match has no row; one byte-equal to the only row of its loose key has
+// exactly that row; anything else is left to the real query. Rows of one key
+// that keep the same text are one answer. Each row keeps one text (or Null)
+// in a packed store; tables above `tope` rows are not kept, so memory stays
+// bounded whatever the size of the data.
 class TablaMemoria {
  public:
   enum class Hallazgo { Ninguna, Una, Consulta };
@@ -78,12 +84,10 @@ class TablaMemoria {
 
   // Reads `sql`: its first columns are the key, one for each letter of
   // `sondas`, which says how the look-up passes that part: "T" as text, "E"
-  // as a whole number. Any failure just leaves the table unused. `exacta`:
-  // the engine compares a text key with a text value, or a number with a
-  // number, byte for byte (the data files); the table then keeps exact keys,
-  // unless some stored key is of another kind, when it falls back to the
-  // loose comparison.
-  void Carga(Conexion& cnn, const char* sql, std::string_view sondas, const Resume& resume, bool exacta,
+  // as a whole number. Any failure just leaves the table unused. Under known
+  // `reglas` a stored key of another kind than its part, or one the rules
+  // cannot settle, brings the whole table back to the loose comparison.
+  void Carga(Conexion& cnn, const char* sql, std::string_view sondas, const Resume& resume, const ReglasTexto& reglas,
              std::size_t tope = kTopeFilas);
   bool Cargada() const { return cargada_; }
   // With Una, `dato` is the row's (valid until the next Carga).
@@ -99,22 +103,28 @@ class TablaMemoria {
     std::uint32_t largoExacta;
     std::uint32_t largoDato;
     bool nulo;
-    bool varias;  // more than one row for the loose key
+    bool varias;  // more than one answer for the loose key
   };
-  void Holgada(std::string_view parte, std::string& destino) const;
+  // The key part as the table keeps it; false when the rules cannot settle it.
+  bool Holgada(std::string_view parte, std::string& destino) const;
   static void Exacta(std::string_view parte, std::string& destino);
-  // True when done; false when exact keys turned out not to be all text.
+  // True when done; false when the keys cannot be kept under the rules.
   bool Lee(Conexion& cnn, const char* sql, std::string_view sondas, const Resume& resume, std::size_t tope);
   void Vacia();
-  std::uint32_t* Ranura(std::string_view holgada);
+  // The slot of a key (its entry, or the empty slot where it would go).
+  std::size_t Ranura(std::string_view holgada, std::size_t huella) const;
   void Crece();
   std::string_view ClaveDe(const Entrada& e) const { return {arena_.data() + e.inicio, e.largoHolgada}; }
+  std::string_view DatoDe(const Entrada& e) const {
+    return {arena_.data() + e.inicio + e.largoHolgada + (e.largoExacta == kMisma ? 0 : e.largoExacta), e.largoDato};
+  }
 
   bool cargada_ = false;
-  bool exacta_modo_ = false;
+  ReglasTexto reglas_;  // conocidas false: the loose comparison
   std::string arena_;
   std::vector<Entrada> entradas_;
   std::vector<std::uint32_t> ranuras_;  // open addressing; 0 empty, else entry + 1
+  std::vector<std::uint32_t> huellas_;  // the hash of each slot's key, compared first
   std::string holgada_, exacta_;
 };
 
@@ -122,17 +132,18 @@ class TablaMemoria {
 // database: NITCLIE of the first row, or unchanged when there is none.
 class Documentos {
  public:
-  Documentos(Conexion& cnnMov, bool exacta) : cnn_(cnnMov), exacta_(exacta) {}
+  explicit Documentos(Conexion& cnnMov) : cnn_(cnnMov) {}
+  // Reads the receipts and notes tables (once).
+  void Prepara();
   // `cliente` keeps its value for a step that failed and was ignored.
   void Cliente(Guardia& g, bool recibo, std::int32_t numero, const std::string& tipo, std::string_view compania,
                std::string& cliente);
 
  private:
   Conexion& cnn_;
-  bool exacta_;
   Recordset rs_;
   TablaMemoria recibos_, notas_;
-  bool leidos_ = false, leidas_ = false;
+  bool leidos_ = false;
   std::string numero_;
 };
 
@@ -141,10 +152,10 @@ class Documentos {
 // sub-zone matches a ticked sub-zone box or its zone a ticked zone box.
 class ZonaClientes {
  public:
-  // `exacta`: see TablaMemoria::Carga.
-  ZonaClientes(Conexion& CnnPar, const FiltroZona& filtro, bool exacta)
-      : cnn_(CnnPar), filtro_(filtro), exacta_(exacta) {}
+  ZonaClientes(Conexion& CnnPar, const FiltroZona& filtro) : cnn_(CnnPar), filtro_(filtro) {}
   bool Activo() const { return filtro_.zona || filtro_.subzona; }
+  // Reads the NIT table (once).
+  void Prepara();
   // `escribe` keeps its value for a step that failed and was ignored.
   void Decide(Guardia& g, std::string_view nit, bool& escribe);
 
@@ -153,7 +164,6 @@ class ZonaClientes {
 
   Conexion& cnn_;
   const FiltroZona& filtro_;
-  bool exacta_;
   Recordset rs_;
   Memoria<bool> memoria_;
   TablaMemoria tabla_;
@@ -165,18 +175,35 @@ class ZonaClientes {
 // read; empty when none.
 class Agencias {
  public:
-  Agencias(Conexion& CnnPar, bool exacta) : cnn_(CnnPar), exacta_(exacta) {}
+  explicit Agencias(Conexion& CnnPar) : cnn_(CnnPar) {}
+  // Reads the AGENCIAS table (once).
+  void Prepara();
   // `nombre` keeps its value for a step that failed and was ignored.
   void Nombre(Guardia& g, const std::string& codigo, const std::string& nit, std::string& nombre);
 
  private:
   Conexion& cnn_;
-  bool exacta_;
   Recordset rs_;
   Memoria<std::string> memoria_;
   TablaMemoria tabla_;
   bool leida_ = false;
   std::string clave_;
+};
+
+// Look-up tables read on another thread while the run's main query starts.
+// Until Espera the work owns the connections it reads (never the main
+// query's) and never reaches the user; a table it cannot read is just not
+// kept. The destructor waits as well.
+class Precarga {
+ public:
+  explicit Precarga(std::function<void()> trabajo);
+  ~Precarga();
+  Precarga(const Precarga&) = delete;
+  Precarga& operator=(const Precarga&) = delete;
+  void Espera();
+
+ private:
+  std::future<void> futuro_;
 };
 
 // Column position of a query, looked up once; -1 when the step was ignored

@@ -49,44 +49,80 @@ class Memoria : public ::testing::TestWithParam<Motor> {
     cnn_.Open(ArmaConexion(cfg_, EsJet(cfg_) ? "dbpar.mdb" : "dbpar"));
   }
 
-  // AGE_NOM of the first row of the real query, as the engine would read it.
-  std::string Consulta(const std::string& cod, const std::string& nit, int& errores) {
-    Recordset rs;
-    rs.Open("SELECT AGE_NOM FROM AGENCIAS WHERE AGE_COD=? AND AGE_NIT=?", cnn_, {Valor(cod), Valor(nit)});
-    if (rs.RecordCount() == 0) return "";
-    const Valor& v = rs.Campo("AGE_NOM");
-    if (v.EsNulo()) ++errores;
-    return TextoONulo(v);
-  }
-
   prueba::DirTemporal dir_{"memoria"};
   MdMovi cfg_;
   Conexion cnn_;
 };
 
-TEST_P(Memoria, AgenciasComoLaConsulta) {
+// AGE_NOM of the first row of the real query, as the engine would read it.
+std::string ConsultaAgencia(Conexion& cnn, const std::string& cod, const std::string& nit, int& errores) {
+  Recordset rs;
+  rs.Open("SELECT AGE_NOM FROM AGENCIAS WHERE AGE_COD=? AND AGE_NIT=?", cnn, {Valor(cod), Valor(nit)});
+  if (rs.RecordCount() == 0) return "";
+  const Valor& v = rs.Campo("AGE_NOM");
+  if (v.EsNulo()) ++errores;
+  return TextoONulo(v);
+}
+
+// The engine's agency look-ups against the real query, twice (the second
+// time from memory), keys in other case and with blanks among them.
+void AgenciasComoLaConsulta(Conexion& cnn) {
   InterlocutorGuion guion;
   guion.porDefecto = Respuesta::Ignorar;
   Guardia g(guion);
-  motor::Agencias agencias(cnn_, EsJet(cfg_));
+  motor::Agencias agencias(cnn);
   const std::vector<std::pair<std::string, std::string>> claves = {
-      {"01", "900"}, {"1", "900"}, {"001", "900"}, {"AB", "900"}, {"ab", "900"}, {"AB ", "900"},
-      {"7", "800"},  {"7", "800 "}, {"9", "900"},  {"8", "800"},  {"", "800"},   {"7", "800 "}};
+      {"01", "900"}, {"1", "900"},  {"001", "900"}, {"AB", "900"}, {"ab", "900"}, {"AB ", "900"},
+      {"aB", "900"}, {"7", "800"},  {"7", "800 "},  {"9", "900"},  {"8", "800"},  {"", "800"},
+      {"7", "800 "}, {"ñ", "800"}};
   int erroresConsulta = 0;
-  for (int vuelta = 0; vuelta < 2; ++vuelta)  // the second time from memory
+  for (int vuelta = 0; vuelta < 2; ++vuelta)
     for (const auto& [cod, nit] : claves) {
-      // Jet finds "AB" for "ab"; the run's memory still compares case, so
-      // keys that differ only in case are left aside on real Jet files.
-      if (GetParam() == Motor::Jet && cod == "ab") continue;
       SCOPED_TRACE(cod + "/" + nit);
       std::string nombre;
       agencias.Nombre(g, cod, nit, nombre);
-      EXPECT_EQ(nombre, Consulta(cod, nit, erroresConsulta));
+      EXPECT_EQ(nombre, ConsultaAgencia(cnn, cod, nit, erroresConsulta));
     }
   // A Null AGE_NOM reaches the prompt as 94, like the query's read; it is
   // not kept, so the second pass meets it again.
   EXPECT_EQ(static_cast<int>(guion.avisos.size()), erroresConsulta);
   for (const auto& a : guion.avisos) EXPECT_EQ(a.numero, 94);
+}
+
+TEST_P(Memoria, AgenciasComoLaConsulta) { AgenciasComoLaConsulta(cnn_); }
+
+// A server whose key columns set case aside (a nondeterministic collation):
+// the table keeps its keys under those rules and still answers as the query.
+TEST(MemoriaServidor, AgenciasSinMayusculasComoLaConsulta) {
+  VELORINA_EXIGE_PG();
+  prueba::Fixtura f = Parametros();
+  f.tablas[0].filas.push_back({"cd", "900", "Minúsculas"});
+  f.sql = {{prueba::BaseDatos::Par,
+            "CREATE COLLATION SIN_MAYUS (provider = icu, locale = 'und-u-ks-level2', deterministic = false);"
+            "ALTER TABLE AGENCIAS ALTER COLUMN AGE_COD TYPE VARCHAR(10) COLLATE SIN_MAYUS, "
+            "ALTER COLUMN AGE_NIT TYPE VARCHAR(20) COLLATE SIN_MAYUS"}};
+  const MdMovi cfg = prueba::CargaPostgres(f, "sin_mayusculas");
+  Conexion cnn;
+  cnn.Open(ArmaConexion(cfg, "dbpar"));
+  const ReglasTexto r = cnn.ReglasDe("AGENCIAS", {"AGE_COD", "AGE_NIT"});
+  ASSERT_TRUE(r.conocidas);
+  ASSERT_TRUE(r.sinMayusculas);
+  EXPECT_FALSE(r.sinBlancosFinales);
+  AgenciasComoLaConsulta(cnn);
+  // Keys in other case answered from the table, not by a query: with the
+  // server's statement for this connection held busy, a query would raise.
+  motor::Agencias agencias(cnn);
+  InterlocutorGuion guion;
+  Guardia g(guion);
+  agencias.Prepara();
+  Recordset ocupada;
+  ocupada.Open("SELECT g FROM generate_series(1, 3000) AS g", cnn);
+  std::string nombre;
+  agencias.Nombre(g, "CD", "900", nombre);
+  EXPECT_EQ(nombre, "Minúsculas");
+  agencias.Nombre(g, "ab", "900", nombre);
+  EXPECT_EQ(nombre, "Tres");
+  EXPECT_TRUE(guion.avisos.empty());
 }
 
 TEST_P(Memoria, ZonaComoLaConsulta) {
@@ -98,8 +134,8 @@ TEST_P(Memoria, ZonaComoLaConsulta) {
   };
   // Zone 01 or sub-zone 021 chosen.
   FiltroZona filtro{true, "01", true, "021"};
-  motor::ZonaClientes zona(cnn_, filtro, EsJet(cfg_));
-  const bool jet = GetParam() != Motor::Postgres;
+  motor::ZonaClientes zona(cnn_, filtro);
+  const bool archivos = GetParam() != Motor::Postgres;
   const std::vector<Caso> casos = {
       {"100", true},   {" 100 ", true}, {"200", true}, {"300", true}, {"500", true}, {"999", true},
       // "400 " is stored with a blank; the look-up is by the trimmed NIT, which
@@ -113,7 +149,7 @@ TEST_P(Memoria, ZonaComoLaConsulta) {
     EXPECT_EQ(escribe, c.escribe);
   }
   FiltroZona soloSub{false, "", true, "011"};
-  motor::ZonaClientes sub(cnn_, soloSub, EsJet(cfg_));
+  motor::ZonaClientes sub(cnn_, soloSub);
   for (const Caso& c : {Caso{"100", true}, Caso{"500", false}, Caso{"200", true}, Caso{"999", true}, Caso{"400", true}}) {
     SCOPED_TRACE(std::string("sub ") + c.nit);
     bool escribe = false;
@@ -121,14 +157,14 @@ TEST_P(Memoria, ZonaComoLaConsulta) {
     EXPECT_EQ(escribe, c.escribe);
   }
   FiltroZona otra{true, "03", false, ""};
-  motor::ZonaClientes zona3(cnn_, otra, EsJet(cfg_));
+  motor::ZonaClientes zona3(cnn_, otra);
   bool escribe = true;
   zona3.Decide(g, "100", escribe);
   EXPECT_FALSE(escribe);
   // Without a NIT record (exact match) the client passes whatever the zone.
   escribe = false;
   zona3.Decide(g, "400", escribe);
-  EXPECT_EQ(escribe, true) << (jet ? "sqlite" : "server");
+  EXPECT_EQ(escribe, true) << (archivos ? "data files" : "server");
   EXPECT_TRUE(guion.avisos.empty());
 }
 
@@ -139,7 +175,7 @@ TEST_P(Memoria, TablaDistingueLoQueNoPuedeContestar) {
     return TablaMemoria::Dato{v.EsNulo(), aux};
   };
   TablaMemoria t;
-  t.Carga(cnn_, "SELECT AGE_COD,AGE_NIT,AGE_NOM FROM AGENCIAS", "TT", nombre, false);
+  t.Carga(cnn_, "SELECT AGE_COD,AGE_NIT,AGE_NOM FROM AGENCIAS", "TT", nombre, ReglasTexto{});
   ASSERT_TRUE(t.Cargada());
   TablaMemoria::Dato dato;
   EXPECT_EQ(t.Busca({"AB", "900"}, dato), TablaMemoria::Hallazgo::Una);
@@ -154,11 +190,11 @@ TEST_P(Memoria, TablaDistingueLoQueNoPuedeContestar) {
   EXPECT_EQ(t.Busca({"01", "900"}, dato), TablaMemoria::Hallazgo::Consulta);
   // Above its limit the table is not kept.
   TablaMemoria chica;
-  chica.Carga(cnn_, "SELECT AGE_COD,AGE_NIT,AGE_NOM FROM AGENCIAS", "TT", nombre, false, 3);
+  chica.Carga(cnn_, "SELECT AGE_COD,AGE_NIT,AGE_NOM FROM AGENCIAS", "TT", nombre, ReglasTexto{}, 3);
   EXPECT_FALSE(chica.Cargada());
   // Exact keys: what is not byte-equal has no row.
   TablaMemoria exacta;
-  exacta.Carga(cnn_, "SELECT AGE_COD,AGE_NIT,AGE_NOM FROM AGENCIAS", "TT", nombre, true);
+  exacta.Carga(cnn_, "SELECT AGE_COD,AGE_NIT,AGE_NOM FROM AGENCIAS", "TT", nombre, ReglasTexto{true, false, false});
   ASSERT_TRUE(exacta.Cargada());
   EXPECT_EQ(exacta.Busca({"ab", "900"}, dato), TablaMemoria::Hallazgo::Ninguna);
   EXPECT_EQ(exacta.Busca({"7", "800"}, dato), TablaMemoria::Hallazgo::Ninguna);
@@ -166,9 +202,87 @@ TEST_P(Memoria, TablaDistingueLoQueNoPuedeContestar) {
   EXPECT_EQ(dato.texto, "Uno");
   // A key stored as a number where text is looked up: back to the loose comparison.
   TablaMemoria numeros;
-  numeros.Carga(cnn_, "SELECT NIT_CLI,NIT_NIT,NIT_NOM FROM NIT", "TT", nombre, true);
+  numeros.Carga(cnn_, "SELECT NIT_CLI,NIT_NIT,NIT_NOM FROM NIT", "TT", nombre, ReglasTexto{true, false, false});
   ASSERT_TRUE(numeros.Cargada());
   EXPECT_EQ(numeros.Busca({"01", "100"}, dato), TablaMemoria::Hallazgo::Consulta);
+}
+
+// The table under each set of rules answers as an engine with those rules:
+// SQLite's NOCASE folds ASCII letters only and its RTRIM sets trailing blanks
+// aside, so a query with those collations is the engine of each case.
+struct CasoReglas {
+  ReglasTexto reglas;
+  const char* condicion;  // the reference query's WHERE
+  int contestadas;        // keys the table settles without a query
+  int conEnie;            // the same with a stored key beyond ASCII
+};
+
+TEST(MemoriaReglas, TablaComoLaConsultaBajoCadaRegla) {
+  prueba::Fixtura f;
+  f.tablas = {{"AGENCIAS",
+               {{"ab", "900", "Minúsculas"},
+                {"CD ", "900", "Con blanco"},
+                {"EF", "900 ", "NIT con blanco"},
+                {"gh", "900", "G1"},
+                {"GH", "900", "G2"},
+                {"ij", "900", "Igual"},
+                {"IJ", "900", "Igual"},
+                {"8", "800", Valor(Nulo{})}}}};
+  // A stored key the rules cannot settle takes the table back to the loose
+  // comparison, still right.
+  prueba::Fixtura g = f;
+  g.tablas[0].filas.push_back({"Ñu", "900", "Eñe"});
+  prueba::DirTemporal dir{"reglas"}, dirEnie{"reglas_enie"};
+  const MdMovi cfg = prueba::CreaDatosSqlite(f, dir.ruta()), cfgEnie = prueba::CreaDatosSqlite(g, dirEnie.ruta());
+  for (int enie = 0; enie < 2; ++enie) {
+    SCOPED_TRACE(enie ? "con Ñu" : "ASCII");
+    Conexion cnn;
+    cnn.Open(ArmaConexion(enie ? cfgEnie : cfg, "dbpar.mdb"));
+    const std::vector<std::pair<std::string, std::string>> claves = {
+        {"ab", "900"}, {"AB", "900"},  {"ab ", "900"}, {"CD", "900"}, {"cd ", "900"}, {"CD  ", "900"},
+        {"ñu", "900"}, {"Ñu", "900"},  {"EF", "900"},  {"ef", "900 "}, {"gh", "900"}, {"GH", "900"},
+        {"Ij", "900"}, {"zz", "900"},  {"8", "800"},   {"8 ", "800"}};
+    const CasoReglas casos[] = {
+        {{true, false, false}, "AGE_COD=? AND AGE_NIT=?", 16, 16},
+        {{true, true, false}, "AGE_COD=? COLLATE NOCASE AND AGE_NIT=? COLLATE NOCASE", 12, 4},
+        {{true, false, true}, "AGE_COD=? COLLATE RTRIM AND AGE_NIT=? COLLATE RTRIM", 14, 4},
+        {{true, true, true},
+         "RTRIM(AGE_COD,' ')=RTRIM(?,' ') COLLATE NOCASE AND RTRIM(AGE_NIT,' ')=RTRIM(?,' ') COLLATE NOCASE", 12, 4},
+        {{}, "AGE_COD=? AND AGE_NIT=?", 5, 4},
+    };
+    auto nombre = [](Recordset& rs, std::string& aux) {
+      const Valor& v = rs.Campo(2);
+      aux = TextoONulo(v);
+      return TablaMemoria::Dato{v.EsNulo(), aux};
+    };
+    for (const CasoReglas& c : casos) {
+      SCOPED_TRACE(c.condicion);
+      TablaMemoria t;
+      t.Carga(cnn, "SELECT AGE_COD,AGE_NIT,AGE_NOM FROM AGENCIAS", "TT", nombre, c.reglas);
+      ASSERT_TRUE(t.Cargada());
+      int contestadas = 0;
+      for (const auto& [cod, nit] : claves) {
+        SCOPED_TRACE(cod + "/" + nit);
+        TablaMemoria::Dato dato;
+        const auto h = t.Busca({cod, nit}, dato);
+        if (h == TablaMemoria::Hallazgo::Consulta) continue;
+        ++contestadas;
+        Recordset rs;
+        rs.Open(std::string("SELECT AGE_NOM FROM AGENCIAS WHERE ") + c.condicion, cnn, {Valor(cod), Valor(nit)});
+        if (h == TablaMemoria::Hallazgo::Ninguna) {
+          EXPECT_EQ(rs.RecordCount(), 0);
+          continue;
+        }
+        // Every row the query finds carries the table's answer.
+        ASSERT_GT(rs.RecordCount(), 0);
+        for (; !rs.Eof(); rs.MoveNext()) {
+          EXPECT_EQ(rs.Campo("AGE_NOM").EsNulo(), dato.nulo);
+          EXPECT_EQ(TextoONulo(rs.Campo("AGE_NOM")), dato.texto);
+        }
+      }
+      EXPECT_EQ(contestadas, enie ? c.conEnie : c.contestadas);
+    }
+  }
 }
 
 std::string NombreMotor(const ::testing::TestParamInfo<Motor>& i) {

@@ -60,6 +60,9 @@ class DestinoServidor final : public Destino {
     // Keys once the rows are in, as in the data files.
     for (const datos::Tabla* t : creadas_)
       if (std::string sql = CreaIndice(*t); !sql.empty()) Sql(t->base, sql);
+    // Statistics as after any bulk load: without them the planner guesses,
+    // and a guess on a large table can cost a plan that rescans it per row.
+    for (const datos::Tabla* t : creadas_) Sql(t->base, "ANALYZE " + std::string(t->nombre));
     for (auto& f : flujos_) {
       FinCopia(f);
       std::string fin;

@@ -88,6 +88,10 @@ void Conexion::Close() noexcept { proveedor_.reset(); }
 
 ReglasTexto Conexion::Reglas() { return proveedor_ ? proveedor_->Reglas() : ReglasTexto{}; }
 
+ReglasTexto Conexion::ReglasDe(const std::string& tabla, const std::vector<std::string>& columnas) {
+  return proveedor_ ? proveedor_->ReglasDe(tabla, columnas) : ReglasTexto{};
+}
+
 // ---- Recordset
 
 Recordset::Recordset() = default;

@@ -35,6 +35,8 @@ class Conexion {
   Proveedor* proveedor() { return proveedor_.get(); }
   // How the engine compares text; unknown when the connection is closed.
   ReglasTexto Reglas();
+  // How `=` compares the text columns `columnas` of `tabla`.
+  ReglasTexto ReglasDe(const std::string& tabla, const std::vector<std::string>& columnas);
 
  private:
   std::unique_ptr<Proveedor> proveedor_;

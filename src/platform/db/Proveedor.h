@@ -73,6 +73,14 @@ class Proveedor {
   virtual ~Proveedor() = default;
   // The text comparison of this connection's engine.
   virtual ReglasTexto Reglas() { return {}; }
+  // The same for `=` on the text columns `columnas` of `tabla`, which may
+  // compare otherwise than the engine's literals (a collation of their own,
+  // CHAR's padding). Names as the program writes them in its SQL.
+  virtual ReglasTexto ReglasDe(const std::string& tabla, const std::vector<std::string>& columnas) {
+    (void)tabla;
+    (void)columnas;
+    return Reglas();
+  }
   // Runs a read-only query; each "?" takes the next parameter.
   virtual std::unique_ptr<CursorProveedor> Ejecuta(const std::string& sql,
                                                    const std::vector<Valor>& parametros) = 0;

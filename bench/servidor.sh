@@ -1,0 +1,105 @@
+#!/usr/bin/env bash
+# The server path: velorina-export against a PostgreSQL server of its own
+# (scripts/pg-server.sh) beside psql's \copy of the same SQL, once with the
+# planner's statistics (ANALYZE, as the sample generator leaves them) and
+# once with them removed, as right after a bulk load.
+#
+#   bench/servidor.sh [LINEAS]     (default 1000000 movement lines)
+#
+# Needs velorina-export and velorina-muestra in ${BUILD_DIR:-build}/bin,
+# PostgreSQL and psqlODBC (scripts/deps.sh). Not part of the test run.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+BUILD_DIR=${BUILD_DIR:-build}
+case "$BUILD_DIR" in
+  /*) BIN="$BUILD_DIR/bin" ;;
+  *) BIN="$PWD/$BUILD_DIR/bin" ;;
+esac
+LINEAS=${1:-1000000}
+ANIO=2026
+DESDE=01-01-$ANIO
+HASTA=31-12-$ANIO
+REPETICIONES=${REPETICIONES:-3}
+
+for herramienta in "$BIN/velorina-export" "$BIN/velorina-muestra" /usr/bin/time; do
+  command -v "$herramienta" >/dev/null || { echo "falta $herramienta" >&2; exit 1; }
+done
+
+TRABAJO=$(mktemp -d)
+# shellcheck source=scripts/pg-server.sh
+source scripts/pg-server.sh
+trap 'pg_detener; rm -rf "$TRABAJO"' EXIT
+pg_iniciar "$TRABAJO/pg" >/dev/null
+# Statistics only where the benchmark says: no analyze behind its back.
+echo "ALTER SYSTEM SET autovacuum = off; SELECT pg_reload_conf();" | pg_superusuario postgres >/dev/null
+
+echo "Cargando $LINEAS líneas de movimiento en el servidor..."
+"$BIN/velorina-muestra" --pg --lineas "$LINEAS" --anio "$ANIO" --semilla 1 >/dev/null
+
+# The settings file holds the reader's password, as movi.ini does.
+umask 077
+printf '{TYPE}=SQL\r\n{SERVER}=%s\r\n{DBNAME}=dbcon\r\n{USERNAME}=%s\r\n{PASSWORD}=%s\r\n' \
+  "$VELORINA_PG_DSN" "$VELORINA_PG_USUARIO" "$VELORINA_PG_CLAVE" >"$TRABAJO/movi.ini"
+
+# The SQL the exports send for the whole year (server date literals).
+FECHAS="BETWEEN '${ANIO}0101' AND '${ANIO}1231'"
+SQL_CONTABLE="SELECT MOV_TIP,MOV_NUM,MOV_CIA,MOV_FEC,MOV_CUE,MOV_DOC,MOV_DET,MOV_NIT,MOV_DEB,MOV_CRE,MOV_TDC,MOV_CDC,MOV_AGE FROM MOVIMIENTO WHERE MOV_CIA IN ('01','05') AND ( MOV_TDC IN ('REC','CNS','ODB','DVC','NCR','CEC','DCE') OR MOV_TIP='DEG') AND MOV_FEC $FECHAS ORDER BY MOV_TIP,MOV_NUM,MOV_CIA"
+SQL_PAGOS="SELECT MOV_TIP,MOV_NUM,MOV_CIA,MOV_FEC,MOV_CUE,MOV_DOC,MOV_DET,MOV_NIT,MOV_DEB,MOV_CRE,MOV_TDC,MOV_AGE,EGR_NIT FROM MOVIMIENTO INNER JOIN EGRESOS ON MOVIMIENTO.MOV_TIP=EGRESOS.EGR_TIP AND MOVIMIENTO.MOV_NUM=EGRESOS.EGR_NUM AND MOVIMIENTO.MOV_CIA=EGRESOS.EGR_CIA WHERE MOV_CIA IN ('01','05') AND MOV_FEC $FECHAS ORDER BY MOV_TIP,MOV_NUM,MOV_CIA"
+SQL_CREDITOS="SELECT FAC_NUM,FAC_CIA,FAC_FEC,FAC_CLI,FAC_AGE,FAC_NET FROM FACTURAS INNER JOIN INFDOC ON FACTURAS.FAC_TIP=INFDOC.DOC_TIP AND FACTURAS.FAC_NUM=INFDOC.DOC_NUM AND FACTURAS.FAC_CIA=INFDOC.DOC_CIA WHERE FAC_TIP='FCR' AND FAC_CIA IN ('01','05') AND DOC_DEV=0 AND FAC_FEC $FECHAS ORDER BY FAC_CIA,FAC_NUM"
+printf '\\copy (%s) to /dev/null\n\\copy (%s) to /dev/null\n' "$SQL_CONTABLE" "$SQL_PAGOS" >"$TRABAJO/contable.sql"
+printf '\\copy (%s) to /dev/null\n' "$SQL_CREDITOS" >"$TRABAJO/creditos.sql"
+
+# psql as the exporter logs on: the reader, over TCP, with its password.
+psql_lector() {
+  PGPASSWORD=$VELORINA_PG_CLAVE "$VELORINA_PG_PSQL" -X -q -v ON_ERROR_STOP=1 -h "$VELORINA_PG_HOST" \
+    -p "$VELORINA_PG_PUERTO" -U "$VELORINA_PG_USUARIO" -d "$1" -f "$2"
+}
+export -f psql_lector
+export VELORINA_PG_CLAVE VELORINA_PG_PSQL VELORINA_PG_HOST VELORINA_PG_PUERTO VELORINA_PG_USUARIO
+
+# Best of REPETICIONES runs of one command, from GNU time: wall seconds, CPU
+# seconds (user + system) and peak resident kilobytes (the highest seen).
+mide() {
+  local salida="$TRABAJO/time.txt" mejor=""
+  for _ in $(seq 1 "$REPETICIONES"); do
+    /usr/bin/time -f '%e %U %S %M' -o "$salida" "$@" >/dev/null
+    mejor=$(awk -v m="$mejor" '{ cpu = $2 + $3; if (m == "") { print $1, cpu, $4; exit }
+      split(m, v, " "); w = ($1 < v[1]) ? $1 : v[1]; c = (cpu < v[2]) ? cpu : v[2]; k = ($4 > v[3]) ? $4 : v[3];
+      print w, c, k }' "$salida")
+  done
+  echo "$mejor"
+}
+
+lineas() { tr -cd '\n' <"$1" | wc -c; }
+razon() { awk -v x="$1" -v y="$2" 'BEGIN { if (y > 0) printf "%.2f", x / y; else print "-" }'; }
+mb() { awk -v k="$1" 'BEGIN { printf "%.1f MB", k / 1024 }'; }
+
+# One round: psql and the exporter for each export, the ratios and goals.
+ronda() {
+  local titulo=$1 meta=$2
+  read -r t_a _ _ < <(mide bash -c 'psql_lector dbcon "$0"' "$TRABAJO/contable.sql")
+  read -r t_b c_b m_b < <(mide "$BIN/velorina-export" comprobantes --ini "$TRABAJO/movi.ini" --desde "$DESDE" \
+    --hasta "$HASTA" --tipo 4 --salida "$TRABAJO/con.txt" --reemplazar)
+  read -r t_q _ _ < <(mide bash -c 'psql_lector dbmov "$0"' "$TRABAJO/creditos.sql")
+  read -r t_d c_d m_d < <(mide "$BIN/velorina-export" creditos --ini "$TRABAJO/movi.ini" --desde "$DESDE" \
+    --hasta "$HASTA" --salida "$TRABAJO/cre.txt" --reemplazar)
+  echo
+  echo "$titulo"
+  printf '%-46s %8s %8s %9s %s\n' "" "real s" "CPU s" "líneas" "pico"
+  printf '%-46s %8s\n' "(a) psql, consultas de comprobantes y pagos" "$t_a"
+  printf '%-46s %8s %8s %9s %s\n' "(b) comprobantes --tipo 4" "$t_b" "$c_b" "$(lineas "$TRABAJO/con.txt")" "$(mb "$m_b")"
+  printf '%-46s %8s\n' "(q) psql, consulta de créditos" "$t_q"
+  printf '%-46s %8s %8s %9s %s\n' "(d) creditos" "$t_d" "$c_d" "$(lineas "$TRABAJO/cre.txt")" "$(mb "$m_d")"
+  echo "(b)/(a) $(razon "$t_b" "$t_a")   (d)/(q) $(razon "$t_d" "$t_q")   objetivo <= $meta; memoria pico < 64 MB"
+}
+
+ronda "Con estadísticas (ANALYZE tras la carga)" 1.5
+
+# As right after a bulk load: the planner without column statistics.
+for base in dbpar dbcon dbmov; do
+  pg_superusuario "$base" >/dev/null <<'SQL'
+DELETE FROM pg_statistic WHERE starelid IN
+  (SELECT c.oid FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace WHERE n.nspname = 'public');
+SQL
+done
+ronda "Sin estadísticas (recién cargado, sin ANALYZE)" 2
