@@ -118,6 +118,11 @@ TEST_F(Odbc, UnaConsultaConFilasPorConexion) {
   a.MoveNext();
   EXPECT_EQ(prueba::NumeroDe([&] { b.Open("SELECT 1 AS UNO", cnn_); }), ErrProveedorSinNumero);
   EXPECT_FALSE(b.Abierto());
+  // Refused before any call on the connection, while the first statement's
+  // blocks are being read ahead on another thread: its rows come whole.
+  int fila = 2;  // the current one
+  for (a.MoveNext(); !a.Eof(); a.MoveNext()) ++fila;
+  EXPECT_EQ(fila, 3000);
   // Closed, or read to the end, the connection is free again.
   a.Close();
   b.Open(muchas, cnn_);

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstring>
 #include <memory>
+#include <mutex>
 
 #include "../Errores.h"
 
@@ -72,6 +73,11 @@ ArchivoJet::ArchivoJet(std::string ruta) : ruta_(std::move(ruta)) {
 ArchivoJet::~ArchivoJet() { ::close(fd_); }
 
 void ArchivoJet::LeeTablas() {
+  // libmdb keeps process-wide state (its option flags, parsed in place from
+  // the environment on first use): one file's catalog at a time, whatever
+  // thread opens it.
+  static std::mutex soloUno;
+  std::lock_guard<std::mutex> g(soloUno);
   std::unique_ptr<MdbHandle, CierraMdb> mdb(mdb_open(ruta_.c_str(), MDB_NOFLAGS));
   if (!mdb) NoSeLee(ruta_, "libmdb no la reconoce.");
   GPtrArray* catalogo = mdb_read_catalog(mdb.get(), MDB_TABLE);

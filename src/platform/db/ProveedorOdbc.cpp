@@ -15,6 +15,7 @@
 #include <mutex>
 #include <thread>
 #include <optional>
+#include <system_error>
 
 #include "../Errores.h"
 #include "../Texto.h"
@@ -299,6 +300,9 @@ class CursorOdbc final : public CursorProveedor {
  public:
   CursorOdbc(std::shared_ptr<Enlace> enlace, const std::string& sql, const std::vector<Valor>& parametros)
       : enlace_(std::move(enlace)) {
+    // Refused before any call on the connection: the other statement's
+    // blocks may be being fetched on its reader's thread.
+    ExigeLibre();
     if (!Bien(SQLAllocHandle(SQL_HANDLE_STMT, enlace_->h, &st_))) ErrorOdbc(SQL_HANDLE_DBC, enlace_->h, Secretos());
     // A forward-only, read-only cursor: on SQL Server drivers a default
     // result set, the rows streamed without a server cursor.
@@ -395,11 +399,15 @@ class CursorOdbc final : public CursorProveedor {
   // One statement with unread rows per connection: SQL Server drivers
   // without multiple active result sets refuse a second one, so no driver
   // is allowed one.
-  void Ejecuta() {
+  void ExigeLibre() const {
     if (enlace_->activo && enlace_->activo != this)
       throw ErrorEjecucion(ErrProveedorSinNumero,
                            "La conexión tiene filas sin leer de otra consulta; una conexión atiende una consulta "
                            "a la vez.");
+  }
+
+  void Ejecuta() {
+    ExigeLibre();
     SQLRETURN rc = SQLExecute(st_);
     if (!Bien(rc) && rc != SQL_NO_DATA) Falla();
     enlace_->activo = this;
@@ -435,8 +443,13 @@ class CursorOdbc final : public CursorProveedor {
     } else {
       rc = Trae(0);
       // A full first block: the rest is read ahead.
-      if (adelanta_ && rc != SQL_NO_DATA && obtenidasJuego_[0] == bloque_)
-        lector_ = std::make_unique<Lector>([this](int k) { return Trae(k); }, 0);
+      if (adelanta_ && rc != SQL_NO_DATA && obtenidasJuego_[0] == bloque_) {
+        try {
+          lector_ = std::make_unique<Lector>([this](int k) { return Trae(k); }, 0);
+        } catch (const std::system_error&) {
+          adelanta_ = false;  // no thread to spare: the blocks come one after another
+        }
+      }
     }
     fila_ = 0;
     obtenidas_ = rc == SQL_NO_DATA ? 0 : obtenidasJuego_[j];
