@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <future>
 #include <iostream>
 #include <optional>
 #include <string>
@@ -13,6 +14,7 @@
 #include "cli/Argumentos.h"
 #include "cli/Avance.h"
 #include "export/Exportadores.h"
+#include "export/Motor.h"
 #include "platform/Aviso.h"
 #include "platform/Fecha.h"
 #include "platform/Texto.h"
@@ -119,6 +121,26 @@ int Ejecuta(const cli::Argumentos& a, const std::string& rutaApp, const std::str
                              "' existe ! Use --reemplazar para reemplazarlo.";
   if (!a.reemplazar && Existe(a.salida)) return Falla(existe, kExiste);
 
+  // On a server the export's own database is logged on to meanwhile (each
+  // login waits on the server's password exchange); a failure there is
+  // left to the export, which then opens it itself and reports.
+  ConexionPrevia previa;
+  std::future<void> abriendo;
+  if (!EsJet(cfg)) {
+    previa.cadena = ArmaConexion(
+        cfg, motor::NombreBase(cfg, a.orden == cli::Orden::Comprobantes ? "dbcon" : "dbmov", *FecIni));
+    try {
+      abriendo = std::async(std::launch::async, [&previa] {
+        try {
+          previa.cnn.Open(previa.cadena);
+        } catch (...) {
+        }
+      });
+    } catch (const std::system_error&) {
+      // No thread to spare: the export opens it.
+    }
+  }
+
   // The parameters database, opened as an export window opens it.
   Conexion CnnPar;
   Guardia g(interlocutor);
@@ -127,8 +149,10 @@ int Ejecuta(const cli::Argumentos& a, const std::string& rutaApp, const std::str
   } catch (const Abortado&) {
     return kErrorEjecucion;
   }
+  if (abriendo.valid()) abriendo.wait();
 
   ContextoExportacion ctx{cfg, CnnPar, filtro, interlocutor};
+  ctx.previa = &previa;
   // A progress line only for a person watching: never in a pipe or a log.
   std::optional<cli::Avance> avance;
   if (::isatty(STDERR_FILENO)) {

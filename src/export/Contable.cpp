@@ -94,8 +94,8 @@ class Corrida {
     if (!motor::PuedeReemplazar(g_, "Archivo de Contabilidad", ruta)) return;
     const MdMovi& cfg = ctx_.cfg;
     const bool conZona = zona_.Activo();
-    motor::AbreBase(g_, cnnCon_, cfg, motor::NombreBase(cfg, "dbcon", FecIni));
-    if (conZona) motor::AbreBase(g_, cnnMov_, cfg, motor::NombreBase(cfg, "dbmov", FecIni));
+    motor::AbreBase(g_, cnnCon_, cfg, motor::NombreBase(cfg, "dbcon", FecIni), ctx_.previa);
+    if (conZona) motor::AbreBase(g_, cnnMov_, cfg, motor::NombreBase(cfg, "dbmov", FecIni), ctx_.previa);
     // The look-up tables come from CnnPar and the movements database while
     // the movement lines are opened on the accounting one.
     motor::Precarga precarga([this, conZona] {

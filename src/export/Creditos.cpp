@@ -39,7 +39,7 @@ class Corrida {
       agencias_.Prepara();
       if (zona_.Activo()) zona_.Prepara();
     });
-    motor::AbreBase(g_, cnnMov_, cfg, motor::NombreBase(cfg, "dbmov", FecIni));
+    motor::AbreBase(g_, cnnMov_, cfg, motor::NombreBase(cfg, "dbmov", FecIni), ctx_.previa);
     std::string sql;
     g_.Paso([&] { sql = SqlFacturas(motor::CondicionFecha(cfg, FecIni, FecFin)); });
     Recordset rs;

@@ -21,6 +21,14 @@ struct FiltroZona {
   std::string codSubzona;   // BoundText of DcSub
 };
 
+// A connection opened ahead by the caller (while it opened CnnPar, so that
+// the two logins overlap): the run takes it when it opens the database of
+// the same connection string, and opens its own otherwise.
+struct ConexionPrevia {
+  std::string cadena;
+  Conexion cnn;
+};
+
 // What a run needs from its window besides its arguments.
 struct ContextoExportacion {
   const MdMovi& cfg;          // the current settings
@@ -31,6 +39,7 @@ struct ContextoExportacion {
   // Optional: told the count every kLineasPorAvance lines written (the
   // command line's progress display).
   std::function<void(long)> avance{};
+  ConexionPrevia* previa = nullptr;  // optional
 };
 
 inline constexpr long kLineasPorAvance = 1024;

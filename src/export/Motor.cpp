@@ -60,8 +60,16 @@ bool PuedeReemplazar(Guardia& g, const std::string& titulo, const std::string& r
                                        "El archivo '" + ruta + "' existe !" + "\r\n" + " ¿ Desea reemplazarlo ?");
 }
 
-void AbreBase(Guardia& g, Conexion& cnn, const MdMovi& cfg, const std::string& nombre) {
-  g.Paso([&] { cnn.Open(ArmaConexion(cfg, nombre)); });
+void AbreBase(Guardia& g, Conexion& cnn, const MdMovi& cfg, const std::string& nombre, ConexionPrevia* previa) {
+  g.Paso([&] {
+    std::string cadena = ArmaConexion(cfg, nombre);
+    if (previa && previa->cnn.Abierta() && previa->cadena == cadena) {
+      cnn.Close();
+      cnn.Toma(previa->cnn);
+      return;
+    }
+    cnn.Open(cadena);
+  });
 }
 
 std::string_view VistaTexto(const Valor& v, std::string& auxiliar) {

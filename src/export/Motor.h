@@ -33,7 +33,9 @@ std::string CondicionFecha(const MdMovi& cfg, const Fecha& FecIni, const Fecha& 
 bool PuedeReemplazar(Guardia& g, const std::string& titulo, const std::string& ruta);
 
 // Opens a database of the run: empty user and password, as the windows do.
-void AbreBase(Guardia& g, Conexion& cnn, const MdMovi& cfg, const std::string& nombre);
+// A connection opened ahead for the same database is taken instead.
+void AbreBase(Guardia& g, Conexion& cnn, const MdMovi& cfg, const std::string& nombre,
+              ConexionPrevia* previa = nullptr);
 
 // Text of a column value without a copy when it already is text. Null and
 // unreadable values raise as ComoTexto does.

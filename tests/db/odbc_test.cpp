@@ -47,7 +47,8 @@ TEST_F(Odbc, BloquesConNulosYTextosLargos) {
                         "INTERVAL '23:59:59.999' END AS T, "
                         "CAST(DATE '2026-01-01' + g % 28 AS TIMESTAMPTZ) AS Z, "
                         "CASE WHEN g % 5 = 0 THEN NULL ELSE CAST(g AS NUMERIC(19,4)) / 8 - 40 END AS M, "
-                        "CASE WHEN g % 6 = 0 THEN NULL ELSE CAST(repeat('a', g % 9) || 'ñ' AS VARCHAR(12)) END AS C") +
+                        "CASE WHEN g % 6 = 0 THEN NULL ELSE "
+                        "CAST(repeat('a', g % 9) || 'ñ€' || chr(128512) AS VARCHAR(11)) END AS C") +
                 (conLarga ? ", CASE WHEN g % 7 = 0 THEN NULL ELSE repeat('x€', g * 5) || chr(128512) END AS L" : "") +
                 " FROM generate_series(1, ?) AS g ORDER BY g",
             cnn_, {kFilas});
@@ -75,7 +76,7 @@ TEST_F(Odbc, BloquesConNulosYTextosLargos) {
       if (n % 5 == 0) EXPECT_TRUE(rs.Campo("M").EsNulo());
       else EXPECT_EQ(rs.Campo("M"), Valor(DiezMilesimas(std::int64_t{n} * 1250 - 400000)));
       if (n % 6 == 0) EXPECT_TRUE(rs.Campo("C").EsNulo());
-      else EXPECT_EQ(rs.Campo("C"), Valor(std::string(static_cast<std::size_t>(n % 9), 'a') + "ñ"));
+      else EXPECT_EQ(rs.Campo("C"), Valor(std::string(static_cast<std::size_t>(n % 9), 'a') + "ñ€\U0001F600"));
       if (conLarga && n % 7 != 0) EXPECT_EQ(rs.Campo("L"), Valor(largo));
     }
     EXPECT_EQ(n, kFilas);

@@ -86,6 +86,8 @@ bool Conexion::Abierta() const noexcept { return proveedor_ != nullptr; }
 
 void Conexion::Close() noexcept { proveedor_.reset(); }
 
+void Conexion::Toma(Conexion& otra) noexcept { proveedor_ = std::move(otra.proveedor_); }
+
 ReglasTexto Conexion::Reglas() { return proveedor_ ? proveedor_->Reglas() : ReglasTexto{}; }
 
 ReglasTexto Conexion::ReglasDe(const std::string& tabla, const std::vector<std::string>& columnas) {

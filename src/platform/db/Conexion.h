@@ -31,6 +31,8 @@ class Conexion {
   void Open(const std::string& cadena);
   bool Abierta() const noexcept;  // State == adStateOpen
   void Close() noexcept;          // harmless when not open
+  // Takes over the other's open connection; the other is left closed.
+  void Toma(Conexion& otra) noexcept;
 
   Proveedor* proveedor() { return proveedor_.get(); }
   // How the engine compares text; unknown when the connection is closed.

@@ -135,6 +135,10 @@ struct Enlace {
   // Each statement's rows read in a transaction of their own, ended when
   // its cursor closes (so psqlODBC's cursor needs no WITH HOLD).
   bool transaccionDeLectura = false;
+  // The driver hands texts over as UTF-8 when asked for SQL_C_CHAR (seen
+  // once per connection): bounded texts are then read without a detour
+  // through UTF-16.
+  bool charUtf8 = false;
   explicit Enlace(std::shared_ptr<Entorno> e) : entorno(std::move(e)) {
     if (!Bien(SQLAllocHandle(SQL_HANDLE_DBC, entorno->h, &h)))
       ErrorOdbc(SQL_HANDLE_ENV, entorno->h, {});
@@ -487,6 +491,12 @@ class CursorOdbc final : public CursorProveedor {
           const bool acotado = tipo != SQL_LONGVARCHAR && tipo != SQL_WLONGVARCHAR && tamano > 0 &&
                                tamano <= kCaracteresEnlazados;
           c.larga = !acotado;
+          if (acotado && enlace_->charUtf8) {
+            // Up to four bytes a character, and the terminator.
+            c.tipoC = SQL_C_CHAR;
+            c.ancho = static_cast<SQLLEN>(4 * tamano + 1);
+            break;
+          }
           const SQLLEN unidades = acotado ? static_cast<SQLLEN>(2 * tamano + 1) : kUnidadesLargas;
           c.ancho = unidades * static_cast<SQLLEN>(sizeof(SQLWCHAR));
           break;
@@ -580,15 +590,20 @@ class CursorOdbc final : public CursorProveedor {
         }
         return;
       case Clase::Texto: {
-        const auto cabe = static_cast<SQLLEN>(c.ancho - static_cast<SQLLEN>(sizeof(SQLWCHAR)));
+        const bool utf8 = c.tipoC == SQL_C_CHAR;
+        const auto cabe = static_cast<SQLLEN>(c.ancho - (utf8 ? 1 : static_cast<SQLLEN>(sizeof(SQLWCHAR))));
         if (ind == SQL_NO_TOTAL || ind > cabe) {
           Relee(i, destino);
           return;
         }
         std::string* s = std::get_if<std::string>(&destino.dato());
         if (!s) s = &destino.dato().emplace<std::string>();
-        s->clear();
-        AgregaUtf8(reinterpret_cast<const SQLWCHAR*>(p), static_cast<std::size_t>(ind) / sizeof(SQLWCHAR), *s);
+        if (utf8) {
+          s->assign(reinterpret_cast<const char*>(p), static_cast<std::size_t>(ind));
+        } else {
+          s->clear();
+          AgregaUtf8(reinterpret_cast<const SQLWCHAR*>(p), static_cast<std::size_t>(ind) / sizeof(SQLWCHAR), *s);
+        }
         return;
       }
     }
@@ -889,8 +904,26 @@ void EjecutaDirecto(Enlace& enlace, const char* texto) {
     ErrorOdbc(SQL_HANDLE_STMT, st, enlace.secretos);
 }
 
+// Whether the driver gives texts as UTF-8 when asked for SQL_C_CHAR, seen on
+// letters beyond ASCII and outside the basic plane: psqlODBC does under a
+// UTF-8 locale, other drivers and locales may give their own code page.
+bool DaUtf8(Enlace& enlace) {
+  static constexpr char kPrueba[] = "\xC3\xB1\xE2\x82\xAC\xF0\x9F\x98\x80";  // ñ€ and U+1F600
+  SQLHSTMT st = SQL_NULL_HSTMT;
+  if (!Bien(SQLAllocHandle(SQL_HANDLE_STMT, enlace.h, &st))) return false;
+  std::unique_ptr<void, void (*)(void*)> libera(st, [](void* h) { SQLFreeHandle(SQL_HANDLE_STMT, h); });
+  TextoW sql = AUtf16(std::string("SELECT '") + kPrueba + "'");
+  char dato[64] = {};
+  SQLLEN ind = 0;
+  const bool bien = Bien(SQLExecDirectW(st, sql.data(), static_cast<SQLINTEGER>(sql.size()))) &&
+                    Bien(SQLFetch(st)) && SQLGetData(st, 1, SQL_C_CHAR, dato, sizeof dato, &ind) == SQL_SUCCESS;
+  SQLCloseCursor(st);
+  return bien && ind == static_cast<SQLLEN>(sizeof kPrueba - 1) && std::memcmp(dato, kPrueba, sizeof kPrueba - 1) == 0;
+}
+
 // What the session and the driver need to know once connected.
 void PreparaSesion(Enlace& enlace) {
+  enlace.charUtf8 = DaUtf8(enlace);
   SQLUINTEGER extensiones = 0;
   SQLUSMALLINT setPos = SQL_FALSE;
   if (Bien(SQLGetInfoW(enlace.h, SQL_GETDATA_EXTENSIONS, &extensiones, sizeof extensiones, nullptr)) &&
