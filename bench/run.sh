@@ -13,20 +13,11 @@
 # of the test run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-BUILD_DIR=${BUILD_DIR:-build}
-case "$BUILD_DIR" in
-  /*) BIN="$BUILD_DIR/bin" ;;
-  *) BIN="$PWD/$BUILD_DIR/bin" ;;
-esac
-LINEAS=${1:-1000000}
-ANIO=2026
-DESDE=01-01-$ANIO
-HASTA=31-12-$ANIO
+# shellcheck source=bench/comun.sh
+source bench/comun.sh "${1:-}"
 ZONA=${ZONA:-01}
 
-for herramienta in "$BIN/velorina-export" "$BIN/velorina-muestra" sqlite3 mdb-export /usr/bin/time; do
-  command -v "$herramienta" >/dev/null || { echo "falta $herramienta" >&2; exit 1; }
-done
+exige "$BIN/velorina-export" "$BIN/velorina-muestra" sqlite3 mdb-export /usr/bin/time
 
 TRABAJO=$(mktemp -d)
 trap 'rm -rf "$TRABAJO"' EXIT
@@ -48,21 +39,6 @@ SQL_CONTABLE="SELECT MOV_TIP,MOV_NUM,MOV_CIA,MOV_FEC,MOV_CUE,MOV_DOC,MOV_DET,MOV
 # The payments pass of "Todos": part of (b) and (c), timed alone to show its share.
 SQL_PAGOS="SELECT MOV_TIP,MOV_NUM,MOV_CIA,MOV_FEC,MOV_CUE,MOV_DOC,MOV_DET,MOV_NIT,MOV_DEB,MOV_CRE,MOV_TDC,MOV_AGE,EGR_NIT FROM MOVIMIENTO INNER JOIN EGRESOS ON MOVIMIENTO.MOV_TIP=EGRESOS.EGR_TIP AND MOVIMIENTO.MOV_NUM=EGRESOS.EGR_NUM AND MOVIMIENTO.MOV_CIA=EGRESOS.EGR_CIA WHERE MOV_CIA IN ('01','05') AND MOV_FEC BETWEEN '$ANIO-01-01' AND '$ANIO-12-31' ORDER BY MOV_TIP,MOV_NUM,MOV_CIA"
 SQL_CREDITOS="SELECT FAC_NUM,FAC_CIA,FAC_FEC,FAC_CLI,FAC_AGE,FAC_NET FROM FACTURAS INNER JOIN INFDOC ON FACTURAS.FAC_TIP=INFDOC.DOC_TIP AND FACTURAS.FAC_NUM=INFDOC.DOC_NUM AND FACTURAS.FAC_CIA=INFDOC.DOC_CIA WHERE FAC_TIP='FCR' AND FAC_CIA IN ('01','05') AND DOC_DEV=0 AND FAC_FEC BETWEEN '$ANIO-01-01' AND '$ANIO-12-31' ORDER BY FAC_CIA,FAC_NUM"
-
-# Best of REPETICIONES runs (default 3) of one command, from GNU time: wall
-# seconds, CPU seconds (user + system) and peak resident kilobytes. CPU time
-# is the steadier figure on a busy machine.
-REPETICIONES=${REPETICIONES:-3}
-mide() {
-  local salida="$TRABAJO/time.txt" mejor=""
-  for _ in $(seq 1 "$REPETICIONES"); do
-    /usr/bin/time -f '%e %U %S %M' -o "$salida" "$@" >/dev/null
-    mejor=$(awk -v m="$mejor" '{ cpu = $2 + $3; if (m == "") { print $1, cpu, $4; exit }
-      split(m, v, " "); w = ($1 < v[1]) ? $1 : v[1]; c = (cpu < v[2]) ? cpu : v[2]; k = ($4 > v[3]) ? $4 : v[3];
-      print w, c, k }' "$salida")
-  done
-  echo "$mejor"
-}
 
 # Warm the page cache so every timing reads the same way.
 cat "$DATOS"/*.mdb "$JET"/*.mdb >/dev/null
@@ -88,9 +64,6 @@ read -r t_k c_k m_k < <(mide "$BIN/velorina-export" creditos --ini "$TRABAJO/mov
 cmp -s <(sort "$TRABAJO/con.txt") <(sort "$TRABAJO/con-jet.txt") && cmp -s "$TRABAJO/cre.txt" "$TRABAJO/cre-jet.txt" \
   && iguales="sí" || iguales="NO"
 
-lineas() { tr -cd '\n' <"$1" | wc -c; }
-razon() { awk -v x="$1" -v y="$2" 'BEGIN { if (y > 0) printf "%.2f", x / y; else print "-" }'; }
-mb() { awk -v k="$1" 'BEGIN { printf "%.1f MB", k / 1024 }'; }
 
 echo
 printf '%-44s %8s %8s %9s %s\n' "" "real s" "CPU s" "líneas" "pico"

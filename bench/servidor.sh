@@ -10,20 +10,10 @@
 # PostgreSQL and psqlODBC (scripts/deps.sh). Not part of the test run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-BUILD_DIR=${BUILD_DIR:-build}
-case "$BUILD_DIR" in
-  /*) BIN="$BUILD_DIR/bin" ;;
-  *) BIN="$PWD/$BUILD_DIR/bin" ;;
-esac
-LINEAS=${1:-1000000}
-ANIO=2026
-DESDE=01-01-$ANIO
-HASTA=31-12-$ANIO
-REPETICIONES=${REPETICIONES:-3}
+# shellcheck source=bench/comun.sh
+source bench/comun.sh "${1:-}"
 
-for herramienta in "$BIN/velorina-export" "$BIN/velorina-muestra" /usr/bin/time; do
-  command -v "$herramienta" >/dev/null || { echo "falta $herramienta" >&2; exit 1; }
-done
+exige "$BIN/velorina-export" "$BIN/velorina-muestra" /usr/bin/time
 
 TRABAJO=$(mktemp -d)
 # shellcheck source=scripts/pg-server.sh
@@ -57,22 +47,6 @@ psql_lector() {
 export -f psql_lector
 export VELORINA_PG_CLAVE VELORINA_PG_PSQL VELORINA_PG_HOST VELORINA_PG_PUERTO VELORINA_PG_USUARIO
 
-# Best of REPETICIONES runs of one command, from GNU time: wall seconds, CPU
-# seconds (user + system) and peak resident kilobytes (the highest seen).
-mide() {
-  local salida="$TRABAJO/time.txt" mejor=""
-  for _ in $(seq 1 "$REPETICIONES"); do
-    /usr/bin/time -f '%e %U %S %M' -o "$salida" "$@" >/dev/null
-    mejor=$(awk -v m="$mejor" '{ cpu = $2 + $3; if (m == "") { print $1, cpu, $4; exit }
-      split(m, v, " "); w = ($1 < v[1]) ? $1 : v[1]; c = (cpu < v[2]) ? cpu : v[2]; k = ($4 > v[3]) ? $4 : v[3];
-      print w, c, k }' "$salida")
-  done
-  echo "$mejor"
-}
-
-lineas() { tr -cd '\n' <"$1" | wc -c; }
-razon() { awk -v x="$1" -v y="$2" 'BEGIN { if (y > 0) printf "%.2f", x / y; else print "-" }'; }
-mb() { awk -v k="$1" 'BEGIN { printf "%.1f MB", k / 1024 }'; }
 
 # One round: psql and the exporter for each export, the ratios and goals.
 ronda() {

@@ -1,0 +1,39 @@
+# What the benchmark scripts share, sourced from the project's top folder
+# with the line count as $1: where the programs are, the year measured, and
+# the timing helpers.
+BUILD_DIR=${BUILD_DIR:-build}
+case "$BUILD_DIR" in
+  /*) BIN="$BUILD_DIR/bin" ;;
+  *) BIN="$PWD/$BUILD_DIR/bin" ;;
+esac
+LINEAS=${1:-1000000}
+ANIO=2026
+DESDE=01-01-$ANIO
+HASTA=31-12-$ANIO
+REPETICIONES=${REPETICIONES:-3}
+
+# Stops when a program the run needs is not there.
+exige() {
+  local herramienta
+  for herramienta in "$@"; do
+    command -v "$herramienta" >/dev/null || { echo "falta $herramienta" >&2; exit 1; }
+  done
+}
+
+# Best of REPETICIONES runs of one command, from GNU time: wall seconds, CPU
+# seconds (user + system) and peak resident kilobytes (the highest seen).
+# CPU time is the steadier figure on a busy machine. Needs $TRABAJO.
+mide() {
+  local salida="$TRABAJO/time.txt" mejor=""
+  for _ in $(seq 1 "$REPETICIONES"); do
+    /usr/bin/time -f '%e %U %S %M' -o "$salida" "$@" >/dev/null
+    mejor=$(awk -v m="$mejor" '{ cpu = $2 + $3; if (m == "") { print $1, cpu, $4; exit }
+      split(m, v, " "); w = ($1 < v[1]) ? $1 : v[1]; c = (cpu < v[2]) ? cpu : v[2]; k = ($4 > v[3]) ? $4 : v[3];
+      print w, c, k }' "$salida")
+  done
+  echo "$mejor"
+}
+
+lineas() { tr -cd '\n' <"$1" | wc -c; }
+razon() { awk -v x="$1" -v y="$2" 'BEGIN { if (y > 0) printf "%.2f", x / y; else print "-" }'; }
+mb() { awk -v k="$1" 'BEGIN { printf "%.1f MB", k / 1024 }'; }
