@@ -31,6 +31,23 @@ std::string_view Derecha(std::string_view s, std::size_t n);
 std::size_t LeeCodigoUtf8(std::string_view s, std::size_t i, char32_t& cp);
 // Appends a code point as UTF-8.
 void AgregaCodigoUtf8(char32_t cp, std::string& destino);
+// Appends a UTF-8 text as UTF-16 code units (surrogate pairs beyond the
+// basic plane), in whatever 16-bit unit the caller's interface uses.
+template <class Unidad>
+void AgregaUtf16(std::string_view utf8, std::basic_string<Unidad>& destino) {
+  destino.reserve(destino.size() + utf8.size());
+  for (std::size_t i = 0; i < utf8.size();) {
+    char32_t cp;
+    i += LeeCodigoUtf8(utf8, i, cp);
+    if (cp >= 0x10000) {
+      cp -= 0x10000;
+      destino += static_cast<Unidad>(0xD800 + (cp >> 10));
+      destino += static_cast<Unidad>(0xDC00 + (cp & 0x3FF));
+    } else {
+      destino += static_cast<Unidad>(cp);
+    }
+  }
+}
 
 // UTF-8 -> Windows-1252 bytes, "?" for a character that has none, appended to `destino`.
 void AgregaCp1252(std::string_view utf8, std::string& destino);

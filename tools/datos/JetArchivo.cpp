@@ -224,18 +224,7 @@ void CodificaTexto(std::string_view utf8, bool comprimir, bool mixta, std::strin
   }
   // UTF-16 code units, then the shortest allowed form.
   std::u16string u;
-  u.reserve(utf8.size());
-  for (std::size_t i = 0; i < utf8.size();) {
-    char32_t cp;
-    i += LeeCodigoUtf8(utf8, i, cp);
-    if (cp >= 0x10000) {
-      cp -= 0x10000;
-      u += static_cast<char16_t>(0xD800 + (cp >> 10));
-      u += static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
-    } else {
-      u += static_cast<char16_t>(cp);
-    }
-  }
+  AgregaUtf16(utf8, u);
   bool todosUno = true, algunoConCero = false;
   for (char16_t c : u) {
     if (c == 0 || c > 0xFF) todosUno = false;

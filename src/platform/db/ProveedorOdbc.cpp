@@ -30,18 +30,7 @@ using TextoW = std::basic_string<SQLWCHAR>;
 
 TextoW AUtf16(std::string_view s) {
   TextoW r;
-  r.reserve(s.size());
-  for (std::size_t i = 0; i < s.size();) {
-    char32_t cp;
-    i += LeeCodigoUtf8(s, i, cp);
-    if (cp >= 0x10000) {
-      cp -= 0x10000;
-      r += static_cast<SQLWCHAR>(0xD800 + (cp >> 10));
-      r += static_cast<SQLWCHAR>(0xDC00 + (cp & 0x3FF));
-    } else {
-      r += static_cast<SQLWCHAR>(cp);
-    }
-  }
+  AgregaUtf16(s, r);
   return r;
 }
 
