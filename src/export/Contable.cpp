@@ -111,6 +111,11 @@ class Corrida {
     g_.Paso([&] { clase = &ClaseDe(tipo); });
     g_.Paso([&] { fechas = motor::CondicionFecha(cfg, FecIni, FecFin); });
     g_.Paso([&] { sql = SqlMovimientos(clase ? *clase : ClaseDe(tipo), fechas); });
+    // On a server the payments query is sorted there while the movement
+    // lines are read.
+    std::optional<motor::ConsultaAdelantada> pagos;
+    if (clase && clase->egresos && !fechas.empty() && !EsJet(cfg))
+      pagos.emplace(cfg, motor::NombreBase(cfg, "dbcon", FecIni), SqlEgresos(fechas));
     Recordset rs;
     g_.Paso([&] { rs.Open(sql, cnnCon_); });
 
@@ -122,9 +127,10 @@ class Corrida {
 
     if (clase && clase->egresos) {
       g_.Paso([&] { sql = SqlEgresos(fechas); });
-      g_.Paso([&] { rs.Open(sql, cnnCon_); });
+      if (!pagos || !pagos->Toma(sql, rs, cnnPagos_)) g_.Paso([&] { rs.Open(sql, cnnCon_); });
       Pagos(rs);
       rs.Close();
+      cnnPagos_.Close();
     }
 
     cnnCon_.Close();
@@ -255,6 +261,7 @@ class Corrida {
   ContextoExportacion& ctx_;
   Guardia g_;
   Conexion cnnCon_;
+  Conexion cnnPagos_;  // the accounting database again, for the payments query opened ahead
   Conexion cnnMov_;
   motor::Documentos documentos_{cnnMov_};
   motor::ZonaClientes zona_;

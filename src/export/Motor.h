@@ -208,6 +208,28 @@ class Precarga {
   std::future<void> futuro_;
 };
 
+// A later query of the run opened ahead, on a connection and a thread of
+// its own, while the run reads an earlier one: on a server its plan (a sort,
+// most often) runs there meanwhile. Nothing of it reaches the user: the run
+// takes it when it gets to that query, and opens the query as usual when the
+// early open failed. The destructor waits for the open, then closes it.
+class ConsultaAdelantada {
+ public:
+  ConsultaAdelantada(const MdMovi& cfg, const std::string& nombre, std::string sql);
+  ~ConsultaAdelantada();
+  ConsultaAdelantada(const ConsultaAdelantada&) = delete;
+  ConsultaAdelantada& operator=(const ConsultaAdelantada&) = delete;
+  // Hands over the query when it was opened with `sql`, its connection to
+  // `cnn`; false otherwise.
+  bool Toma(const std::string& sql, Recordset& rs, Conexion& cnn);
+
+ private:
+  std::string sql_;
+  Conexion cnn_;
+  Recordset rs_;
+  std::future<void> futuro_;
+};
+
 // Column position of a query, looked up once; -1 when the step was ignored
 // (reading at -1 then raises the recordset's own error).
 int Columna(Guardia& g, Recordset& rs, std::string_view nombre);

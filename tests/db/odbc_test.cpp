@@ -77,7 +77,9 @@ TEST_F(Odbc, BloquesConNulosYTextosLargos) {
       else EXPECT_EQ(rs.Campo("M"), Valor(DiezMilesimas(std::int64_t{n} * 1250 - 400000)));
       if (n % 6 == 0) EXPECT_TRUE(rs.Campo("C").EsNulo());
       else EXPECT_EQ(rs.Campo("C"), Valor(std::string(static_cast<std::size_t>(n % 9), 'a') + "ñ€\U0001F600"));
-      if (conLarga && n % 7 != 0) EXPECT_EQ(rs.Campo("L"), Valor(largo));
+      if (conLarga && n % 7 != 0) {
+        EXPECT_EQ(rs.Campo("L"), Valor(largo));
+      }
     }
     EXPECT_EQ(n, kFilas);
     // Back to the first row: the statement runs again.

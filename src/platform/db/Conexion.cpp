@@ -1,4 +1,5 @@
 #include "Conexion.h"
+#include "Volcado.h"
 
 #include "../Errores.h"
 #include "CadenaConexion.h"
@@ -111,6 +112,12 @@ void Recordset::Open(const std::string& sql, Conexion& cnn, const std::vector<Va
 bool Recordset::Abierto() const noexcept { return cursor_ != nullptr; }
 
 void Recordset::Close() noexcept { cursor_.reset(); }
+
+void Recordset::Toma(Recordset& otro) noexcept { cursor_ = std::move(otro.cursor_); }
+
+void Recordset::Vuelca() {
+  if (cursor_) cursor_ = velorina::Vuelca(std::move(cursor_));
+}
 
 long Recordset::RecordCount() {
   if (!cursor_) ErrorCerrado();

@@ -57,6 +57,12 @@ class Recordset {
   void Open(const std::string& sql, Conexion& cnn, const std::vector<Valor>& parametros = {});
   bool Abierto() const noexcept;
   void Close() noexcept;  // harmless when not open
+  // Takes over the other's open query (opened on another thread, say); the
+  // other is left closed.
+  void Toma(Recordset& otro) noexcept;
+  // Right after Open: the rest of the rows are read on a thread of their own
+  // into a temporary file and come from there (see Volcado.h).
+  void Vuelca();
 
   // Above 0 when the query returned rows, 0 when none. Rows stream: this does
   // not read them all first.
