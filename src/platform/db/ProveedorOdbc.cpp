@@ -929,6 +929,11 @@ void PreparaSesion(Enlace& enlace) {
   // Rows come through a declared cursor, which PostgreSQL plans for the
   // first rows unless told otherwise; every query here reads all of its rows.
   EjecutaDirecto(enlace, "SET cursor_tuple_fraction = 1");
+  // A scan of a large table that another scan of it is already reading
+  // starts where that one is (two queries of one export do so): rows that
+  // the query's ORDER BY leaves tied would then come in another order from
+  // one run to the next.
+  EjecutaDirecto(enlace, "SET synchronize_seqscans = off");
   // Under autocommit psqlODBC declares its cursors WITH HOLD, which has the
   // server run the whole query and store its result before the first row;
   // inside a transaction the rows stream as the query produces them.
