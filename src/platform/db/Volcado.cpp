@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "../Archivo.h"
 #include "../Errores.h"
 
 namespace velorina {
@@ -249,6 +250,8 @@ class CursorVolcado final : public CursorProveedor {
 
 std::unique_ptr<CursorProveedor> Vuelca(std::unique_ptr<CursorProveedor> origen) {
   if (!origen) return origen;
+  // Past a file size limit a write fails instead of ending the program.
+  IgnoraSenalTamano();
   std::FILE* archivo = std::tmpfile();
   if (!archivo) return origen;
   std::unique_ptr<CursorVolcado> volcado;
