@@ -4,8 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <vector>
 
@@ -109,42 +107,37 @@ TEST_F(VolcadoTest, ArchivoTemporalSinSitio) {
   directo.Open(kSql, cnn);
   const Filas esperadas = LeeTodo(directo);
   directo.Close();
-  pid_t hijo = ::fork();
-  ASSERT_GE(hijo, 0);
-  if (hijo == 0) {
-    Recordset rs;
-    rs.Open(kSql, cnn);  // SQLite sorts it here, in files of its own
-    rlimit lim{};
-    ::getrlimit(RLIMIT_FSIZE, &lim);
-    lim.rlim_cur = 200000;  // less than the text of row 997
-    if (::setrlimit(RLIMIT_FSIZE, &lim) != 0) ::_exit(10);
-    rs.Vuelca();
-    std::size_t n = 0;
-    std::string mensaje;
-    try {
-      for (; !rs.Eof(); rs.MoveNext(), ++n) {
-        if (n >= esperadas.size()) ::_exit(11);
-        for (std::size_t i = 0; i < rs.NumeroCampos(); ++i)
-          if (!(rs.Campo(static_cast<int>(i)) == esperadas[n][i])) ::_exit(12);
-      }
-      ::_exit(13);  // no error
-    } catch (const ErrorEjecucion& e) {
-      mensaje = e.descripcion();
-    }
-    if (n == 0 || n >= 997) ::_exit(14);
-    if (mensaje.find("archivo temporal") == std::string::npos) ::_exit(15);
-    try {
-      rs.MoveNext();
-      ::_exit(16);
-    } catch (const ErrorEjecucion& e) {
-      if (e.descripcion() != mensaje) ::_exit(17);
-    }
-    ::_exit(0);
-  }
-  int estado = 0;
-  ASSERT_EQ(::waitpid(hijo, &estado, 0), hijo);
-  ASSERT_TRUE(WIFEXITED(estado)) << "killed by signal " << WTERMSIG(estado);
-  EXPECT_EQ(WEXITSTATUS(estado), 0);
+  EXPECT_EQ(prueba::EnProcesoHijo([&] {
+              Recordset rs;
+              rs.Open(kSql, cnn);  // SQLite sorts it here, in files of its own
+              rlimit lim{};
+              ::getrlimit(RLIMIT_FSIZE, &lim);
+              lim.rlim_cur = 200000;  // less than the text of row 997
+              if (::setrlimit(RLIMIT_FSIZE, &lim) != 0) return 10;
+              rs.Vuelca();
+              std::size_t n = 0;
+              std::string mensaje;
+              try {
+                for (; !rs.Eof(); rs.MoveNext(), ++n) {
+                  if (n >= esperadas.size()) return 11;
+                  for (std::size_t i = 0; i < rs.NumeroCampos(); ++i)
+                    if (!(rs.Campo(static_cast<int>(i)) == esperadas[n][i])) return 12;
+                }
+                return 13;  // no error
+              } catch (const ErrorEjecucion& e) {
+                mensaje = e.descripcion();
+              }
+              if (n == 0 || n >= 997) return 14;
+              if (mensaje.find("archivo temporal") == std::string::npos) return 15;
+              try {
+                rs.MoveNext();
+                return 16;
+              } catch (const ErrorEjecucion& e) {
+                if (e.descripcion() != mensaje) return 17;
+              }
+              return 0;
+            }),
+            0);
 }
 
 }  // namespace

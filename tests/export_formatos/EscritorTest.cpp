@@ -7,8 +7,6 @@
 
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include "Fixtura.h"
 #include "export/Escritor.h"
@@ -93,37 +91,32 @@ TEST_F(Salida, DiscoLleno) {
 // the lines written before the error stay, and a retry after the limit is
 // lifted goes on where the write stopped, without repeating anything.
 TEST_F(Salida, LimiteDeTamano) {
-  pid_t hijo = ::fork();
-  ASSERT_GE(hijo, 0);
-  if (hijo == 0) {
-    rlimit lim{};
-    ::getrlimit(RLIMIT_FSIZE, &lim);
-    lim.rlim_cur = 100000;
-    if (::setrlimit(RLIMIT_FSIZE, &lim) != 0) ::_exit(10);
-    std::string esperado;
-    ArchivoSalida a;
-    a.Abre(ruta_);
-    int numero = 0;
-    int i = 0;
-    for (; i < 5000 && numero == 0; ++i) {
-      std::string linea = "linea " + std::to_string(i) + std::string(40, '.');
-      numero = NumeroDe([&] { a.EscribeLinea(linea); });
-      if (numero == 0) esperado += linea + "\r\n";
-    }
-    if (numero != 61) ::_exit(11);
-    struct stat st;
-    if (::stat(ruta_.c_str(), &st) != 0 || st.st_size != 100000) ::_exit(12);
-    if (esperado.compare(0, 100000, Bytes()) != 0) ::_exit(13);
-    lim.rlim_cur = lim.rlim_max;
-    if (::setrlimit(RLIMIT_FSIZE, &lim) != 0) ::_exit(14);
-    if (NumeroDe([&] { a.Cierra(); }) != 0) ::_exit(15);
-    if (Bytes() != esperado) ::_exit(16);
-    ::_exit(0);
-  }
-  int estado = 0;
-  ASSERT_EQ(::waitpid(hijo, &estado, 0), hijo);
-  ASSERT_TRUE(WIFEXITED(estado)) << "killed by signal " << WTERMSIG(estado);
-  EXPECT_EQ(WEXITSTATUS(estado), 0);
+  EXPECT_EQ(prueba::EnProcesoHijo([&] {
+              rlimit lim{};
+              ::getrlimit(RLIMIT_FSIZE, &lim);
+              lim.rlim_cur = 100000;
+              if (::setrlimit(RLIMIT_FSIZE, &lim) != 0) return 10;
+              std::string esperado;
+              ArchivoSalida a;
+              a.Abre(ruta_);
+              int numero = 0;
+              int i = 0;
+              for (; i < 5000 && numero == 0; ++i) {
+                std::string linea = "linea " + std::to_string(i) + std::string(40, '.');
+                numero = NumeroDe([&] { a.EscribeLinea(linea); });
+                if (numero == 0) esperado += linea + "\r\n";
+              }
+              if (numero != 61) return 11;
+              struct stat st;
+              if (::stat(ruta_.c_str(), &st) != 0 || st.st_size != 100000) return 12;
+              if (esperado.compare(0, 100000, Bytes()) != 0) return 13;
+              lim.rlim_cur = lim.rlim_max;
+              if (::setrlimit(RLIMIT_FSIZE, &lim) != 0) return 14;
+              if (NumeroDe([&] { a.Cierra(); }) != 0) return 15;
+              if (Bytes() != esperado) return 16;
+              return 0;
+            }),
+            0);
 }
 
 }  // namespace

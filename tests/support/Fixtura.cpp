@@ -1,5 +1,6 @@
 #include "Fixtura.h"
 
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -132,6 +133,32 @@ void Escribe(const std::string& ruta, const std::string& bytes) {
   std::ofstream out(ruta, std::ios::binary | std::ios::trunc);
   out << bytes;
   if (!out.flush()) throw std::runtime_error("no se pudo escribir " + ruta);
+}
+
+int EnProcesoHijo(const std::function<int()>& cuerpo) {
+  const pid_t hijo = ::fork();
+  if (hijo < 0) {
+    ADD_FAILURE() << "fork failed";
+    return -1;
+  }
+  if (hijo == 0) {
+    int r = 99;
+    try {
+      r = cuerpo();
+    } catch (...) {
+    }
+    ::_exit(r);
+  }
+  int estado = 0;
+  if (::waitpid(hijo, &estado, 0) != hijo) {
+    ADD_FAILURE() << "waitpid failed";
+    return -1;
+  }
+  if (!WIFEXITED(estado)) {
+    ADD_FAILURE() << "the child was ended by signal " << WTERMSIG(estado);
+    return -1;
+  }
+  return WEXITSTATUS(estado);
 }
 
 }  // namespace velorina::prueba

@@ -85,6 +85,11 @@ bool ServidorPgObligatorio();
 std::string Lee(const std::string& ruta);  // "" when missing
 void Escribe(const std::string& ruta, const std::string& bytes);
 
+// Runs `cuerpo` in a child process, for a limit or an identity that must not
+// reach the test program, and gives the child's exit status (99 when the body
+// threw). A child ended by a signal fails the test and gives -1.
+int EnProcesoHijo(const std::function<int()>& cuerpo);
+
 // The run-time error number a call raises, 0 when it raises none.
 template <class F>
 int NumeroDe(F&& f) {
