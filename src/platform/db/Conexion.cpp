@@ -1,9 +1,9 @@
 #include "Conexion.h"
-#include "Volcado.h"
 
 #include "../Errores.h"
 #include "CadenaConexion.h"
 #include "Proveedor.h"
+#include "Volcado.h"
 
 namespace velorina {
 
