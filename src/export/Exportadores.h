@@ -1,12 +1,14 @@
 // The two export engines: accounting movements and credits.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <string>
 
 #include "../platform/Aviso.h"
 #include "../platform/Fecha.h"
+#include "../platform/Moneda.h"
 #include "../platform/db/Conexion.h"
 #include "../settings/MdMovi.h"
 
@@ -29,6 +31,21 @@ struct ConexionPrevia {
   Conexion cnn;
 };
 
+// What a run leaves behind for its summary line.
+struct Resumen {
+  std::string ruta;        // the file written
+  long registros = 0;      // lines written
+  long omitidos = 0;       // records skipped after Omitir
+  Moneda debitos{};        // accounting: debit amounts written; credits: the net total
+  Moneda creditos{};       // accounting: credit amounts written
+  double segundos = 0;     // length of the run
+  std::string aviso;       // what the user should know besides (a year not read, ...)
+};
+
+// The summary line of a finished run, as the window shows it and the
+// command line prints it: "Archivo de Contabilidad: 886.302 registros, ...".
+std::string TextoResumen(const Resumen& r, bool contable);
+
 // What a run needs from its window besides its arguments.
 struct ContextoExportacion {
   const MdMovi& cfg;          // the current settings
@@ -40,6 +57,10 @@ struct ContextoExportacion {
   // command line's progress display).
   std::function<void(long)> avance{};
   ConexionPrevia* previa = nullptr;  // optional
+  // Optional: set from another thread (the window's Cancelar, an interrupt);
+  // the run stops before its next record, as after Abort.
+  const std::atomic<bool>* cancelar = nullptr;
+  Resumen resumen;  // out: the last run's, once it finished
 };
 
 inline constexpr long kLineasPorAvance = 1024;
