@@ -17,4 +17,6 @@ if [ -f scripts/pg-server.sh ]; then
 fi
 
 export QT_QPA_PLATFORM=offscreen
+# The tests never read or write the settings of whoever runs them.
+export XDG_CONFIG_HOME="$PWD/$BUILD_DIR/xdg-pruebas"
 ctest --test-dir "$BUILD_DIR" --output-on-failure -j2

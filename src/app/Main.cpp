@@ -16,7 +16,10 @@ bool ExisteIni(const MdMovi& cfg) {
 std::unique_ptr<MDIFormMovi> Main(MdMovi& cfg, Interlocutor& interlocutor, const QString& directorio) {
   Guardia g(interlocutor);
   try {
-    g.Paso([&] { cfg.RutaApp = RutaAplicacion(QDir::toNativeSeparators(directorio).toStdString()); });
+    g.Paso([&] {
+      cfg.RutaApp = RutaAplicacion(QDir::toNativeSeparators(directorio).toStdString());
+      UbicaIni(cfg);
+    });
     cfg.CnnCargada = false;
     if (g.Prueba([&] { return ExisteIni(cfg); })) {
       // LeeConexion asks on its own failures and closes the file on Abort.

@@ -1,10 +1,14 @@
 #include "MdMovi.h"
 
+#include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -93,13 +97,68 @@ class LectorLineas {
 };
 
 // The first key that starts the line sets its value; other lines are skipped.
-void AplicaLinea(std::string_view linea, MdMovi& m) {
+void AplicaLinea(std::string_view linea, bool utf8, MdMovi& m) {
   for (const Clave& c : kClaves) {
     if (linea.substr(0, c.texto.size()) == c.texto) {
-      m.*c.valor = DeCp1252(linea.substr(c.texto.size()));
+      const std::string_view valor = linea.substr(c.texto.size());
+      m.*c.valor = utf8 ? std::string(valor) : DeCp1252(valor);
       return;
     }
   }
+}
+
+constexpr std::string_view kBom = "\xEF\xBB\xBF";
+
+// Valid UTF-8 with at least one character beyond ASCII: a file that a
+// Windows-1252 editor saved almost never is ("Año" is 41 F1 6F there).
+bool EsUtf8(const std::vector<std::string>& lineas) {
+  bool alto = false;
+  for (const std::string& l : lineas) {
+    for (std::size_t i = PrefijoAscii(l); i < l.size();) {
+      char32_t cp;
+      const std::size_t n = LeeCodigoUtf8(l, i, cp);
+      if (static_cast<unsigned char>(l[i]) >= 0x80) {
+        if (n == 1) return false;  // a stray byte
+        alto = true;
+      }
+      i += n;
+    }
+  }
+  return alto;
+}
+
+// A failed step on the settings file says which file: with two places to
+// look, the user must know which one the program meant.
+template <class F>
+auto EnArchivo(const std::string& ruta, F&& paso) {
+  return [&ruta, &paso] {
+    try {
+      paso();
+    } catch (const ErrorEjecucion& e) {
+      throw ErrorEjecucion(e.numero(), e.descripcion() + " (archivo de conexión " + ruta + ")");
+    }
+  };
+}
+
+bool EsArchivo(const std::string& ruta) {
+  struct stat st;
+  return ::stat(ruta.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// The folders of the user's settings file, made owner-only where missing.
+void CreaCarpetas(const std::string& ruta) {
+  for (std::size_t p = ruta.find(SEP, 1); p != std::string::npos; p = ruta.find(SEP, p + 1)) {
+    const std::string carpeta = ruta.substr(0, p);
+    struct stat st;
+    if (::stat(carpeta.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) continue;
+    if (::mkdir(carpeta.c_str(), 0700) != 0 && errno != EEXIST) throw ErrorDeArchivo(errno);
+  }
+}
+
+std::string CarpetaPersonal() {
+  if (const char* home = std::getenv("HOME"); home && *home) return home;
+  if (const passwd* pw = ::getpwuid(::geteuid()); pw && pw->pw_dir && *pw->pw_dir) return pw->pw_dir;
+  return {};
 }
 
 // movi.ini holds the password in clear: a new file is created owner-only
@@ -123,7 +182,28 @@ std::string RutaAplicacion(const std::string& directorio) {
   return directorio + SEP;
 }
 
-std::string RutaIni(const MdMovi& m) { return m.RutaApp + "movi.ini"; }
+std::string RutaIni(const MdMovi& m) { return m.RutaConfig.empty() ? m.RutaApp + "movi.ini" : m.RutaConfig; }
+
+std::string RutaIniUsuario() {
+  // A relative XDG_CONFIG_HOME is invalid and ignored, as the XDG rules say.
+  const char* xdg = std::getenv("XDG_CONFIG_HOME");
+  std::string base = xdg && *xdg == SEP ? std::string(xdg) : std::string();
+  if (base.empty()) {
+    const std::string home = CarpetaPersonal();
+    if (home.empty()) return {};
+    base = home + SEP + ".config";
+  }
+  if (base.back() != SEP) base += SEP;
+  return base + "velorina" + SEP + "movi.ini";
+}
+
+void UbicaIni(MdMovi& m) {
+  const std::string junto = m.RutaApp + "movi.ini";
+  const std::string usuario = RutaIniUsuario();
+  if (EsArchivo(junto) || usuario.empty()) m.RutaConfig = junto;
+  else if (EsArchivo(usuario)) m.RutaConfig = usuario;
+  else m.RutaConfig = ::access(m.RutaApp.c_str(), W_OK) == 0 ? junto : usuario;
+}
 
 bool LeeConexion(MdMovi& m, Interlocutor& interlocutor) { return LeeConexionDe(RutaIni(m), m, interlocutor); }
 
@@ -131,21 +211,26 @@ bool LeeConexionDe(const std::string& ruta, MdMovi& m, Interlocutor& interlocuto
   Guardia g(interlocutor);
   Descriptor fd;
   try {
-    g.Paso([&] { fd = AbreArchivo(ruta, O_RDONLY); });
+    g.Paso(EnArchivo(ruta, [&] { fd = AbreArchivo(ruta, O_RDONLY); }));
     // Without the file there is nothing to read: asking again for every
     // line of a file that is not open would never end.
     if (!fd.Abierto()) return true;
+    // The encoding is known only once the whole file is read.
     LectorLineas lector(fd.fd());
+    std::vector<std::string> lineas;
     for (;;) {
       bool hay = false;
       // An ignored read error ends the reading for the same reason.
-      if (!g.Paso([&] { hay = !lector.Fin(); }) || !hay) break;
+      if (!g.Paso(EnArchivo(ruta, [&] { hay = !lector.Fin(); })) || !hay) break;
       std::string linea;
-      if (!g.Paso([&] { linea = lector.Linea(); })) break;
-      AplicaLinea(linea, m);
+      if (!g.Paso(EnArchivo(ruta, [&] { linea = lector.Linea(); }))) break;
+      lineas.push_back(std::move(linea));
     }
+    const bool utf8 = EsUtf8(lineas);
+    if (utf8 && !lineas.empty() && lineas[0].starts_with(kBom)) lineas[0].erase(0, kBom.size());
+    for (const std::string& linea : lineas) AplicaLinea(linea, utf8, m);
     m.CnnCargada = true;
-    g.Paso([&] { fd.Cierra(); });
+    g.Paso(EnArchivo(ruta, [&] { fd.Cierra(); }));
   } catch (const Abortado&) {
     return false;  // the descriptor closes itself
   }
@@ -165,15 +250,16 @@ bool GrabaConexionEn(const std::string& ruta, MdMovi& m, TipoConexion tipo, cons
   Guardia g(interlocutor);
   Descriptor fd;
   try {
-    g.Paso([&] { fd = AbreIniPrivado(ruta); });
+    if (ruta == RutaIniUsuario()) g.Paso(EnArchivo(ruta, [&] { CreaCarpetas(ruta); }));
+    g.Paso(EnArchivo(ruta, [&] { fd = AbreIniPrivado(ruta); }));
     for (std::size_t k = 0; k < std::size(kClaves); ++k) {
       std::string bytes(kClaves[k].texto);
       AgregaCp1252(*valores[k], bytes);
       bytes += "\r\n";
       std::size_t hecho = 0;
-      g.Paso([&] { EscribeTodo(fd.fd(), bytes, hecho); });
+      g.Paso(EnArchivo(ruta, [&] { EscribeTodo(fd.fd(), bytes, hecho); }));
     }
-    g.Paso([&] { fd.Cierra(); });
+    g.Paso(EnArchivo(ruta, [&] { fd.Cierra(); }));
   } catch (const Abortado&) {
     return false;  // the values in memory stay those from before
   }

@@ -11,6 +11,7 @@ namespace velorina {
 // whoever reads the connection.
 struct MdMovi {
   std::string RutaApp;       // the executable's directory, ending in the separator
+  std::string RutaConfig;    // movi.ini as UbicaIni chose it; empty: beside the executable
   bool CnnCargada = false;   // movi.ini read (or the options saved)
   std::string CnnTipo;       // "SQL" or "JET"
   std::string CnnServidor;   // server name, or the data directory ending in the separator
@@ -23,20 +24,31 @@ enum class TipoConexion { SQL, JET };
 
 // RutaApp for an executable directory: the separator appended when missing.
 std::string RutaAplicacion(const std::string& directorio);
-// Full path of movi.ini in RutaApp.
+// The settings file of the run: RutaConfig, or movi.ini in RutaApp.
 std::string RutaIni(const MdMovi& m);
+// The user's own settings file: $XDG_CONFIG_HOME/velorina/movi.ini, by
+// default ~/.config/velorina/movi.ini. Empty when there is no home folder.
+std::string RutaIniUsuario();
+// Chooses the settings file from RutaApp into RutaConfig: movi.ini beside the
+// executable when it is there (a portable copy), else the user's one when it
+// is there, else beside the executable when that folder can be written, else
+// the user's one (an installed program in a folder of root's).
+void UbicaIni(MdMovi& m);
 
-// Reads movi.ini from RutaApp into the settings and sets CnnCargada. Every
-// step runs under the prompt; false when the user answered Abort (the file
+// Reads the settings file (RutaIni) into the settings and sets CnnCargada.
+// Bytes are Windows-1252, except a file that is valid UTF-8 with a character
+// beyond ASCII (what Linux editors save), read as UTF-8 with its BOM dropped.
+// Every step runs under the prompt, and every error names the file; false when the user answered Abort (the file
 // is closed; at start-up the program then ends).
 bool LeeConexion(MdMovi& m, Interlocutor& interlocutor);
 // Same, from a given file (the command-line exporter's --ini).
 bool LeeConexionDe(const std::string& ruta, MdMovi& m, Interlocutor& interlocutor);
 
-// Writes movi.ini and makes the values current; CnnCargada becomes true.
-// A new file is owner-only, and so is an existing one of ours; one that
-// another user owns keeps its mode. False when the user answered Abort: the
-// values in memory are then unchanged.
+// Writes the settings file (RutaIni) and makes the values current;
+// CnnCargada becomes true. A new file is owner-only, and so is an existing
+// one of ours; one that another user owns keeps its mode. The user's own
+// file gets its folder made, owner-only, when it is missing. False when the
+// user answered Abort: the values in memory are then unchanged.
 bool GrabaConexion(MdMovi& m, TipoConexion tipo, const std::string& servidor, const std::string& base,
                    const std::string& usuario, const std::string& clave, Interlocutor& interlocutor);
 // Same, into a given file (the command-line exporter's --ini).
