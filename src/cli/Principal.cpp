@@ -21,6 +21,7 @@
 #include "platform/db/Conexion.h"
 #include "settings/MdMovi.h"
 #include "settings/Opciones.h"
+#include "Version.h"
 
 namespace {
 
@@ -248,6 +249,10 @@ int GuardaConexion(const cli::Argumentos& a, const std::string& ini) {
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
+  if (args.size() == 1 && args[0] == "--version") {
+    std::cout << "velorina-export " << kVersion << "\n";
+    return kBien;
+  }
   cli::Lectura lectura = cli::LeeArgumentos(args);
   if (lectura.argumentos.ayuda) {
     std::cout << cli::Uso();
@@ -261,6 +266,7 @@ int main(int argc, char** argv) {
     const cli::Argumentos& a = lectura.argumentos;
     MdMovi junto;
     junto.RutaApp = RutaAplicacion(DirectorioPrograma(argc > 0 ? argv[0] : ""));
+    UbicaIni(junto);
     const std::string ini = a.ini ? *a.ini : RutaIni(junto);
     return a.orden == cli::Orden::Conexion ? GuardaConexion(a, ini) : Ejecuta(a, junto.RutaApp, ini);
   } catch (const std::exception& e) {

@@ -13,6 +13,7 @@
 
 #include "Muestra.h"
 #include "ServidorPg.h"
+#include "Version.h"
 
 namespace {
 
@@ -36,6 +37,10 @@ int main(int argc, char** argv) {
   OpcionesMuestra o;
   o.hoy = velorina::Hoy();
   o.anio = o.hoy.anio;
+  if (argc == 2 && std::string_view(argv[1]) == "--version") {
+    std::printf("velorina-muestra %s\n", velorina::kVersion);
+    return 0;
+  }
   std::string dir, esquema;
   bool pg = false, sqlite = false;
   for (int i = 1; i < argc; ++i) {
