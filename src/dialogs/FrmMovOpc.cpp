@@ -54,6 +54,13 @@ FrmMovOpc::FrmMovOpc(MdMovi& cfg, Interlocutor& interlocutor, QWidget* padre)
   Label3 = Etiqueta(this, "Label3", QStringLiteral("Base de datos:"), 240, 780, 1440);
   Label4 = Etiqueta(this, "Label4", QStringLiteral("Usuario:"), 240, 1110, 1440);
   Label5 = Etiqueta(this, "Label5", QStringLiteral("Contraseña:"), 240, 1440, 1440);
+  // The settings file may be beside the program or in the user's folder:
+  // the window says which one it writes.
+  const QString ini = Q(RutaIni(cfg_));
+  LbIni = Etiqueta(this, "LbIni", QString(), 240, 2475);
+  LbIni->setFixedWidth(Tw(6255 - 2 * 240));
+  LbIni->setText(LbIni->fontMetrics().elidedText(QStringLiteral("Archivo: ") + ini, Qt::ElideMiddle, LbIni->width()));
+  LbIni->setToolTip(ini);
 
   for (QWidget* w : {static_cast<QWidget*>(CboMot), static_cast<QWidget*>(TxtSer), static_cast<QWidget*>(TxtBas),
                      static_cast<QWidget*>(TxtUsu), static_cast<QWidget*>(TxtPwd)})

@@ -34,6 +34,7 @@ class FrmMovOpc : public FormaHija {
   QLabel* Label3;
   QLabel* Label4;
   QLabel* Label5;
+  QLabel* LbIni;  // the settings file "Aceptar" writes; the whole path in its tooltip
   DialogoArchivo Cmd1;
 
   // "dbcon" + the two-digit current year + ".mdb".
