@@ -1,6 +1,7 @@
 #include <QApplication>
 
 #include "AvisoError.h"
+#include "CierreSenal.h"
 #include "Main.h"
 #include "../platform/qt/Idioma.h"
 
@@ -11,5 +12,6 @@ int main(int argc, char** argv) {
   velorina::AvisoVentana interlocutor;
   auto ventana = velorina::Main(cfg, interlocutor, QCoreApplication::applicationDirPath());
   if (!ventana) return 1;
+  velorina::CierraConSenal(*ventana);
   return app.exec();
 }
