@@ -12,6 +12,7 @@ paquetes=(
   clang libclang-rt-14-dev
   xvfb xauth
   time
+  file desktop-file-utils lintian
 )
 faltan=()
 for p in "${paquetes[@]}"; do
