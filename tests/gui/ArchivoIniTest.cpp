@@ -1,5 +1,6 @@
 // The options window of an installed program: it says which settings file
 // it writes, and writes the user's own when the program's folder is root's.
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -58,6 +59,18 @@ TEST_F(ArchivoIni, VentanaMuestraYGuardaElDelUsuario) {
   EXPECT_EQ(st.st_mode & 07777, 0700u);
   ASSERT_EQ(::stat(ini.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 07777, 0600u);
+}
+
+// The next start reads the user's file, saved by an editor as UTF-8.
+TEST_F(ArchivoIni, ArranqueLeeElDelUsuarioEnUtf8) {
+  ASSERT_TRUE(QDir().mkpath(QString::fromStdString(dir.ruta() + "/config/velorina")));
+  Escribe(dir.ruta() + "/config/velorina/movi.ini", "{TYPE}=JET\n{SERVER}=/datos/A\xC3\xB1o/\n");
+  marco = Main(cfg, aviso, QString::fromStdString(dir.ruta() + "/bin-de-root"));
+  ASSERT_NE(marco, nullptr);
+  EXPECT_TRUE(Cajas().empty());
+  EXPECT_TRUE(cfg.CnnCargada);
+  EXPECT_EQ(cfg.CnnTipo, "JET");
+  EXPECT_EQ(cfg.CnnServidor, "/datos/Año/");
 }
 
 }  // namespace
