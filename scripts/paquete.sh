@@ -20,7 +20,10 @@ esac
 scripts/deps.sh
 BUILD_DIR=${BUILD_DIR:-build}
 export BUILD_DIR
-scripts/build.sh
+# A build folder of its own needs no tests; one that exists keeps its settings.
+extra=()
+[ -f "$BUILD_DIR/CMakeCache.txt" ] || extra=(-DVELORINA_TESTS=OFF)
+scripts/build.sh "${extra[@]}"
 rm -f "$BUILD_DIR"/velorina_*.deb
 (cd "$BUILD_DIR" && cpack -G DEB >/dev/null)
 deb=$(ls "$PWD/$BUILD_DIR"/velorina_*.deb)
@@ -84,6 +87,8 @@ trap limpia EXIT
 DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "$deb"
 instalado=true
 desktop-file-validate /usr/share/applications/velorina.desktop
+# Qt's Spanish texts, which the program loads from Qt's folder at run time.
+[ -f /usr/share/qt6/translations/qtbase_es.qm ] || { echo "FALLA: sin qtbase_es.qm" >&2; exit 1; }
 
 casa=$(mktemp -d)
 chown nobody:nogroup "$casa"
