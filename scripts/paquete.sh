@@ -96,6 +96,11 @@ install -d -o nobody -m 700 "$casa/run"
 runuser -u nobody -- env -i HOME="$casa" XDG_RUNTIME_DIR="$casa/run" PATH=/usr/bin:/bin LANG=C.UTF-8 VERSION="$version" \
   bash -c "$(declare -f como_usuario); como_usuario"
 
+# Root too keeps its settings in its home, never in /usr/bin.
+env -i HOME="$casa/root" PATH=/usr/bin:/bin LANG=C.UTF-8 \
+  velorina-export conexion --tipo sql --servidor contab01 --usuario tarnix </dev/null
+[ -f "$casa/root/.config/velorina/movi.ini" ] || { echo "FALLA: root no guardó en su carpeta" >&2; exit 1; }
+
 DEBIAN_FRONTEND=noninteractive apt-get remove -y -qq velorina >/dev/null
 instalado=false
 # Every file of the package, and its documentation folder, gone.
@@ -103,7 +108,9 @@ quedan=()
 while read -r ruta; do
   [ -e "/$ruta" ] && quedan+=("/$ruta")
 done < <(dpkg-deb --fsys-tarfile "$deb" | tar -t | sed 's|^\./||' | grep -v '/$')
-[ -e /usr/share/doc/velorina ] && quedan+=(/usr/share/doc/velorina)
+for ruta in /usr/share/doc/velorina /usr/bin/movi.ini; do
+  [ -e "$ruta" ] && quedan+=("$ruta")
+done
 if [ ${#quedan[@]} -gt 0 ]; then
   echo "FALLA: quedan tras apt-get remove: ${quedan[*]}" >&2
   exit 1

@@ -197,12 +197,18 @@ std::string RutaIniUsuario() {
   return base + "velorina" + SEP + "movi.ini";
 }
 
+// A folder under /usr is never written at run time (it belongs to the
+// package manager), even by root, who may write anywhere.
+bool CarpetaEscribible(const std::string& carpeta) {
+  return !carpeta.starts_with("/usr/") && ::access(carpeta.c_str(), W_OK) == 0;
+}
+
 void UbicaIni(MdMovi& m) {
   const std::string junto = m.RutaApp + "movi.ini";
   const std::string usuario = RutaIniUsuario();
   if (EsArchivo(junto) || usuario.empty()) m.RutaConfig = junto;
   else if (EsArchivo(usuario)) m.RutaConfig = usuario;
-  else m.RutaConfig = ::access(m.RutaApp.c_str(), W_OK) == 0 ? junto : usuario;
+  else m.RutaConfig = CarpetaEscribible(m.RutaApp) ? junto : usuario;
 }
 
 bool LeeConexion(MdMovi& m, Interlocutor& interlocutor) { return LeeConexionDe(RutaIni(m), m, interlocutor); }

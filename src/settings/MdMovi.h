@@ -31,8 +31,8 @@ std::string RutaIni(const MdMovi& m);
 std::string RutaIniUsuario();
 // Chooses the settings file from RutaApp into RutaConfig: movi.ini beside the
 // executable when it is there (a portable copy), else the user's one when it
-// is there, else beside the executable when that folder can be written, else
-// the user's one (an installed program in a folder of root's).
+// is there, else beside the executable when that folder can be written (and
+// is not under /usr), else the user's one: an installed program.
 void UbicaIni(MdMovi& m);
 
 // Reads the settings file (RutaIni) into the settings and sets CnnCargada.

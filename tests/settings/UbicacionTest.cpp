@@ -102,6 +102,7 @@ TEST_F(Ubicacion, EligeElArchivo) {
       {"solo el del usuario", false, true, "", false},
       {"ninguno, carpeta del programa escribible", false, false, "", true},
       {"ninguno, carpeta del programa que no se puede escribir", false, false, dir_ + "/no-existe/", false},
+      {"ninguno, programa instalado en /usr: ni root escribe allí", false, false, "/usr/bin/", false},
   };
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.nombre);
