@@ -16,6 +16,10 @@ case "${1:-}" in
   "") ;;
   *) echo "uso: scripts/paquete.sh [--prueba]" >&2; exit 2 ;;
 esac
+if $prueba && [ "$(id -u)" -ne 0 ]; then
+  echo "scripts/paquete.sh --prueba instala el paquete: ejecútelo como root." >&2
+  exit 2
+fi
 
 scripts/deps.sh
 BUILD_DIR=${BUILD_DIR:-build}
