@@ -39,7 +39,8 @@ constexpr Clave kClaves[] = {
 // a retry goes on with the same line.
 class LectorLineas {
  public:
-  explicit LectorLineas(int fd) : fd_(fd) {}
+  // `ruta` names the file in a read error.
+  LectorLineas(int fd, const std::string& ruta) : fd_(fd), ruta_(ruta) {}
 
   bool Fin() {
     Asoma();
@@ -71,7 +72,7 @@ class LectorLineas {
     for (;;) {
       if (ini_ == fin_) {
         if (eof_) return;
-        std::size_t n = LeeAlgo(fd_, buf_, sizeof buf_);
+        std::size_t n = LeeAlgo(fd_, buf_, sizeof buf_, ruta_);
         ini_ = 0;
         fin_ = n;
         if (n == 0) eof_ = true;
@@ -89,6 +90,7 @@ class LectorLineas {
   }
 
   int fd_;
+  const std::string& ruta_;
   char buf_[4096];
   std::size_t ini_ = 0, fin_ = 0;
   bool eof_ = false;
@@ -127,19 +129,6 @@ bool EsUtf8(const std::vector<std::string>& lineas) {
   return alto;
 }
 
-// A failed step on the settings file says which file: with two places to
-// look, the user must know which one the program meant.
-template <class F>
-auto EnArchivo(const std::string& ruta, F&& paso) {
-  return [&ruta, &paso] {
-    try {
-      paso();
-    } catch (const ErrorEjecucion& e) {
-      throw ErrorEjecucion(e.numero(), e.descripcion() + " (archivo de conexión " + ruta + ")");
-    }
-  };
-}
-
 bool EsArchivo(const std::string& ruta) {
   struct stat st;
   return ::stat(ruta.c_str(), &st) == 0 && S_ISREG(st.st_mode);
@@ -151,7 +140,7 @@ void CreaCarpetas(const std::string& ruta) {
     const std::string carpeta = ruta.substr(0, p);
     struct stat st;
     if (::stat(carpeta.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) continue;
-    if (::mkdir(carpeta.c_str(), 0700) != 0 && errno != EEXIST) throw ErrorDeArchivo(errno);
+    if (::mkdir(carpeta.c_str(), 0700) != 0 && errno != EEXIST) throw ErrorDeArchivo(errno, carpeta);
   }
 }
 
@@ -168,9 +157,9 @@ std::string CarpetaPersonal() {
 Descriptor AbreIniPrivado(const std::string& ruta) {
   Descriptor fd = AbreArchivo(ruta, O_WRONLY | O_CREAT, 0600);
   struct stat st;
-  if (::fstat(fd.fd(), &st) != 0) throw ErrorDeArchivo(errno);
-  if (st.st_uid == ::geteuid() && ::fchmod(fd.fd(), 0600) != 0) throw ErrorDeArchivo(errno);
-  if (::ftruncate(fd.fd(), 0) != 0) throw ErrorDeArchivo(errno);
+  if (::fstat(fd.fd(), &st) != 0) throw ErrorDeArchivo(errno, ruta);
+  if (st.st_uid == ::geteuid() && ::fchmod(fd.fd(), 0600) != 0) throw ErrorDeArchivo(errno, ruta);
+  if (::ftruncate(fd.fd(), 0) != 0) throw ErrorDeArchivo(errno, ruta);
   return fd;
 }
 
@@ -217,26 +206,26 @@ bool LeeConexionDe(const std::string& ruta, MdMovi& m, Interlocutor& interlocuto
   Guardia g(interlocutor);
   Descriptor fd;
   try {
-    g.Paso(EnArchivo(ruta, [&] { fd = AbreArchivo(ruta, O_RDONLY); }));
+    g.Paso([&] { fd = AbreArchivo(ruta, O_RDONLY); });
     // Without the file there is nothing to read: asking again for every
     // line of a file that is not open would never end.
     if (!fd.Abierto()) return true;
     // The encoding is known only once the whole file is read.
-    LectorLineas lector(fd.fd());
+    LectorLineas lector(fd.fd(), ruta);
     std::vector<std::string> lineas;
     for (;;) {
       bool hay = false;
       // An ignored read error ends the reading for the same reason.
-      if (!g.Paso(EnArchivo(ruta, [&] { hay = !lector.Fin(); })) || !hay) break;
+      if (!g.Paso([&] { hay = !lector.Fin(); }) || !hay) break;
       std::string linea;
-      if (!g.Paso(EnArchivo(ruta, [&] { linea = lector.Linea(); }))) break;
+      if (!g.Paso([&] { linea = lector.Linea(); })) break;
       lineas.push_back(std::move(linea));
     }
     const bool utf8 = EsUtf8(lineas);
     if (utf8 && !lineas.empty() && lineas[0].starts_with(kBom)) lineas[0].erase(0, kBom.size());
     for (const std::string& linea : lineas) AplicaLinea(linea, utf8, m);
     m.CnnCargada = true;
-    g.Paso(EnArchivo(ruta, [&] { fd.Cierra(); }));
+    g.Paso([&] { fd.Cierra(ruta); });
   } catch (const Abortado&) {
     return false;  // the descriptor closes itself
   }
@@ -256,16 +245,16 @@ bool GrabaConexionEn(const std::string& ruta, MdMovi& m, TipoConexion tipo, cons
   Guardia g(interlocutor);
   Descriptor fd;
   try {
-    if (ruta == RutaIniUsuario()) g.Paso(EnArchivo(ruta, [&] { CreaCarpetas(ruta); }));
-    g.Paso(EnArchivo(ruta, [&] { fd = AbreIniPrivado(ruta); }));
+    if (ruta == RutaIniUsuario()) g.Paso([&] { CreaCarpetas(ruta); });
+    g.Paso([&] { fd = AbreIniPrivado(ruta); });
     for (std::size_t k = 0; k < std::size(kClaves); ++k) {
       std::string bytes(kClaves[k].texto);
       AgregaCp1252(*valores[k], bytes);
       bytes += "\r\n";
       std::size_t hecho = 0;
-      g.Paso(EnArchivo(ruta, [&] { EscribeTodo(fd.fd(), bytes, hecho); }));
+      g.Paso([&] { EscribeTodo(fd.fd(), bytes, hecho, ruta); });
     }
-    g.Paso(EnArchivo(ruta, [&] { fd.Cierra(); }));
+    g.Paso([&] { fd.Cierra(ruta); });
   } catch (const Abortado&) {
     return false;  // the values in memory stay those from before
   }
