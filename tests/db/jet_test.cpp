@@ -235,7 +235,7 @@ TEST(JetDanado, CadaDanoDaUnErrorClaroYNingunFallo) {
       {"vacio", [](std::string& b) { b.clear(); }, "demasiado corto"},
       {"corto", [](std::string& b) { b.resize(10); }, "demasiado corto"},
       {"sin cabecera completa", [](std::string& b) { b.resize(100); }, "incompleta"},
-      {"solo la primera pagina", [](std::string& b) { b.resize(jet::kPagina); }, "Access"},
+      {"solo la primera pagina", [](std::string& b) { b.resize(jet::kPagina); }, "dañado"},
       {"sin la pagina de datos", [&](std::string& b) { b.resize(pag); }, "truncado"},
       {"pagina de otro tipo", [&](std::string& b) { b[pag] = 0x02; }, "no es una página de datos"},
       {"registro fuera de su pagina", [&](std::string& b) { Parcha(b, pag + 14, {0xFF, 0x1F}); }, "fuera"},
