@@ -9,6 +9,8 @@
 
 #include "Fixtura.h"
 #include "JetArchivo.h"
+#include "platform/db/jet/ArchivoJet.h"
+#include "platform/db/jet/PaginaJet.h"
 #include "platform/Errores.h"
 #include "platform/db/Conexion.h"
 
@@ -125,6 +127,85 @@ TEST_F(JetExacto, DecimalExactoEnLaLecturaYEnLaCopia) {
   EXPECT_EQ(plano[2][2], Valor(M("0.0002")));    // 0.000150
   EXPECT_EQ(plano[4][2], Valor(M("-1")));        // -1.000050
   EXPECT_EQ(plano[0][3], Valor(std::string("1234567890123456789012345678")));
+}
+
+// Where `marca` first sits in the file's bytes.
+std::size_t Busca(const std::string& bytes, const std::string& marca) {
+  std::size_t en = bytes.find(marca);
+  EXPECT_NE(en, std::string::npos) << marca;
+  return en;
+}
+
+// A copy that fails half-way (a Memo whose head was damaged, in row 30 of
+// 50) leaves no table behind: its error comes each time, and a query that
+// does not read that column still reads every row from the file.
+TEST(JetCopia, UnaCopiaQueFallaNoDejaNadaYSuErrorLlega) {
+  DirTemporal dir{"jet-copia"};
+  std::string ruta = dir.ruta() + "/copia.mdb";
+  {
+    datos::jet::ArchivoJet a(ruta);
+    int t = a.Tabla("T", {{"ID", TipoJet::Long}, {"M", TipoJet::Memo}});
+    for (int i = 0; i < 50; ++i) a.Fila(t, {i, i == 30 ? std::string("MARCA") : "m" + std::to_string(i)});
+    a.Termina();
+  }
+  std::string bytes = prueba::Lee(ruta);
+  // The Memo's head (12 bytes before its compressed text): no longer inline,
+  // a chain that starts nowhere.
+  bytes[Busca(bytes, "\xFF\xFEMARCA") - 12 + 3] = 0x00;
+  prueba::Escribe(ruta, bytes);
+  Conexion cnn;
+  cnn.Open(Cadena(ruta));
+  for (int vez = 0; vez < 2; ++vez) {
+    try {
+      Filas(cnn, "SELECT ID FROM T WHERE ID=?", {Valor(3)});
+      ADD_FAILURE() << "la copia no falló";
+    } catch (const ErrorEjecucion& e) {
+      EXPECT_NE(std::string(e.what()).find("está dañado"), std::string::npos) << e.what();
+      EXPECT_NE(std::string(e.what()).find("copia.mdb"), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(Filas(cnn, "SELECT ID FROM T").size(), 50u);
+  }
+}
+
+// A table the file does not hold, or whose definition is damaged: Jet's
+// number, the table and the file named, in Spanish, and nothing on stderr.
+TEST(JetMensajes, TablaQueFaltaODefinicionDanada) {
+  DirTemporal dir{"jet-mensajes"};
+  std::string ruta = dir.ruta() + "/dbpar.mdb";
+  {
+    datos::jet::ArchivoJet a(ruta);
+    a.Fila(a.Tabla("AGENCIAS", {{"AGE_COD", TipoJet::Texto, 10}}), {"01"});
+    a.Fila(a.Tabla("NIT", {{"NIT_NIT", TipoJet::Texto, 20}}), {"800"});
+    a.Termina();
+  }
+  std::uint32_t definicion = 0;
+  for (const auto& t : jet::ArchivoJet(ruta, jet::Jet4()).Tablas())
+    if (t.nombre == "NIT") definicion = t.definicion;
+  ASSERT_NE(definicion, 0u);
+  std::string bytes = prueba::Lee(ruta);
+  bytes[definicion * jet::kPagina] = 0x01;  // no longer a definition page
+  prueba::Escribe(ruta, bytes);
+  testing::internal::CaptureStderr();
+  Conexion cnn;
+  cnn.Open(Cadena(ruta));
+  EXPECT_EQ(Filas(cnn, "SELECT AGE_COD FROM AGENCIAS").size(), 1u);
+  struct Caso {
+    const char* sql;
+    const char* tabla;
+  };
+  for (const Caso& c : {Caso{"SELECT * FROM ZONAS", "ZONAS"}, Caso{"SELECT NIT_NIT FROM NIT WHERE NIT_NIT=?", "NIT"},
+                        Caso{"SELECT A.AGE_COD FROM AGENCIAS AS A INNER JOIN main.Zonas AS Z ON 1=1", "Zonas"}}) {
+    try {
+      Filas(cnn, c.sql, std::string(c.sql).find('?') != std::string::npos ? std::vector<Valor>{Valor("800")}
+                                                                          : std::vector<Valor>{});
+      ADD_FAILURE() << "sin error: " << c.sql;
+    } catch (const ErrorEjecucion& e) {
+      EXPECT_EQ(e.numero(), -2147217865) << e.what();
+      EXPECT_NE(std::string(e.what()).find(std::string("'") + c.tabla + "'"), std::string::npos) << e.what();
+      EXPECT_NE(std::string(e.what()).find("/dbpar.mdb'"), std::string::npos) << e.what();
+    }
+  }
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
 }
 
 }  // namespace

@@ -237,6 +237,8 @@ TEST(JetDanado, CadaDanoDaUnErrorClaroYNingunFallo) {
       {"sin cabecera completa", [](std::string& b) { b.resize(100); }, "incompleta"},
       {"solo la primera pagina", [](std::string& b) { b.resize(jet::kPagina); }, "dañado"},
       {"sin la pagina de datos", [&](std::string& b) { b.resize(pag); }, "truncado"},
+      {"cortado a media pagina", [&](std::string& b) { b.resize(pag + 100); }, "truncado"},
+      {"solo tres paginas", [](std::string& b) { b.resize(3 * jet::kPagina); }, "dañado"},
       {"pagina de otro tipo", [&](std::string& b) { b[pag] = 0x02; }, "no es una página de datos"},
       {"registro fuera de su pagina", [&](std::string& b) { Parcha(b, pag + 14, {0xFF, 0x1F}); }, "fuera"},
       {"columnas de mas", [&](std::string& b) { Parcha(b, fila, {0xFF, 0x7F}); }, "columnas"},
@@ -252,6 +254,7 @@ TEST(JetDanado, CadaDanoDaUnErrorClaroYNingunFallo) {
     c.dana(danado);
     std::string ruta = dir.ruta() + "/danado.mdb";
     prueba::Escribe(ruta, danado);
+    testing::internal::CaptureStderr();
     try {
       Conexion cnn;
       cnn.Open(Cadena(ruta));
@@ -264,6 +267,8 @@ TEST(JetDanado, CadaDanoDaUnErrorClaroYNingunFallo) {
       EXPECT_NE(std::string(e.what()).find(c.enMensaje), std::string::npos) << c.nombre << ": " << e.what();
       EXPECT_NE(std::string(e.what()).find("danado.mdb"), std::string::npos) << c.nombre << ": " << e.what();
     }
+    // libmdb's own complaints, in English, stay off stderr.
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << c.nombre;
   }
 }
 

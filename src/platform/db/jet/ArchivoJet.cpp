@@ -137,8 +137,8 @@ void ArchivoJet::LeeTablas() {
     std::unique_ptr<MdbTableDef, LiberaTabla> t(mdb_read_table(e));
     if (!t || !mdb_read_columns(t.get()) || t->map_sz < 1) {
       danadas_.emplace_back(e->object_name,
-                            MensajeDanado(ruta_, std::string("no se puede leer la definición de la tabla ") +
-                                                     e->object_name));
+                            MensajeDanado(ruta_, std::string("no se puede leer la definición de la tabla '") +
+                                                     e->object_name + "'"));
       continue;
     }
     tablas_.push_back(TablaDe(e, *t));

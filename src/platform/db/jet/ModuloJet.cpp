@@ -80,7 +80,9 @@ std::string Mensaje(const CursorJet& c, const char* que) {
   return MensajeDanado(c.archivo->Ruta(), std::string(que) + " (tabla " + c.tabla->nombre + ")");
 }
 
-// Runs `f`, turning a damaged file into the virtual table's error.
+// Runs `f`, turning a damaged file into the virtual table's error: a plain
+// SQLITE_ERROR with our message (SQLITE_CORRUPT inside a table copy's
+// savepoint would leave the connection refusing its next writes).
 template <class F>
 int Protegido(CursorJet* c, F&& f) {
   try {
@@ -89,7 +91,7 @@ int Protegido(CursorJet* c, F&& f) {
   } catch (const ErrorJet& e) {
     sqlite3_free(c->base.pVtab->zErrMsg);
     c->base.pVtab->zErrMsg = sqlite3_mprintf("%s", Mensaje(*c, e.what()).c_str());
-    return SQLITE_CORRUPT;
+    return SQLITE_ERROR;
   } catch (const std::bad_alloc&) {
     return SQLITE_NOMEM;
   }
@@ -312,7 +314,6 @@ int Columna(sqlite3_vtab_cursor* cur, sqlite3_context* ctx, int i) {
     DaValor(*c, ctx, i);
   } catch (const ErrorJet& e) {
     sqlite3_result_error(ctx, Mensaje(*c, e.what()).c_str(), -1);
-    sqlite3_result_error_code(ctx, SQLITE_CORRUPT);
   } catch (const std::bad_alloc&) {
     sqlite3_result_error_nomem(ctx);
   }

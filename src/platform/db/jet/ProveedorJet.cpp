@@ -138,7 +138,7 @@ class ProveedorJet final : public Proveedor {
       EjecutaSql(db, "CREATE TEMP TABLE " + nombre + jet::ColumnasDeclaradas(t));
       EjecutaSql(db, "INSERT INTO temp." + nombre + " SELECT * FROM main." + nombre);
     } catch (...) {
-      sqlite3_exec(db, "ROLLBACK TO velorina_copia; RELEASE velorina_copia", nullptr, nullptr, nullptr);
+      sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);  // the savepoint opened the transaction
       throw;
     }
     EjecutaSql(db, "RELEASE velorina_copia");
