@@ -255,6 +255,7 @@ TEST(JetDanado, CadaDanoDaUnErrorClaroYNingunFallo) {
     std::string ruta = dir.ruta() + "/danado.mdb";
     prueba::Escribe(ruta, danado);
     testing::internal::CaptureStderr();
+    testing::internal::CaptureStdout();
     try {
       Conexion cnn;
       cnn.Open(Cadena(ruta));
@@ -267,7 +268,8 @@ TEST(JetDanado, CadaDanoDaUnErrorClaroYNingunFallo) {
       EXPECT_NE(std::string(e.what()).find(c.enMensaje), std::string::npos) << c.nombre << ": " << e.what();
       EXPECT_NE(std::string(e.what()).find("danado.mdb"), std::string::npos) << c.nombre << ": " << e.what();
     }
-    // libmdb's own complaints, in English, stay off stderr.
+    // libmdb's own complaints (English on stderr, dumps of rows on stdout) stay off both.
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << c.nombre;
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << c.nombre;
   }
 }

@@ -34,29 +34,32 @@ struct LiberaTabla {
   throw ErrorEjecucion(SQLITE_CORRUPT, MensajeDanado(ruta, por));
 }
 
-// libmdb tells what it finds wrong on stderr, in English, and goes on: while
-// it reads, its stderr goes to /dev/null, and what it could not read is told
-// here in Spanish. Its reads run one at a time (under the lock below); a
-// line another thread writes to stderr meanwhile is lost with them.
-class SinSalidaDeErrores {
+// libmdb tells what it finds wrong on stderr, in English, and dumps some
+// damaged rows on stdout, and goes on: while it reads, both go to /dev/null,
+// and what it could not read is told here in Spanish. Its reads run one at a
+// time (under the lock below); a line another thread writes to either
+// meanwhile is lost with them.
+class Callada {
  public:
-  SinSalidaDeErrores() {
-    std::fflush(stderr);
-    guardada_ = ::fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 0);
+  Callada(int fd, std::FILE* flujo) : fd_(fd), flujo_(flujo) {
+    std::fflush(flujo_);
+    guardada_ = ::fcntl(fd_, F_DUPFD_CLOEXEC, 0);
     int nula = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
-    if (guardada_ >= 0 && nula >= 0) ::dup2(nula, STDERR_FILENO);
+    if (guardada_ >= 0 && nula >= 0) ::dup2(nula, fd_);
     if (nula >= 0) ::close(nula);
   }
-  ~SinSalidaDeErrores() {
-    std::fflush(stderr);
+  ~Callada() {
+    std::fflush(flujo_);  // what libmdb left in the buffer goes to /dev/null too
     if (guardada_ < 0) return;
-    ::dup2(guardada_, STDERR_FILENO);
+    ::dup2(guardada_, fd_);
     ::close(guardada_);
   }
-  SinSalidaDeErrores(const SinSalidaDeErrores&) = delete;
-  SinSalidaDeErrores& operator=(const SinSalidaDeErrores&) = delete;
+  Callada(const Callada&) = delete;
+  Callada& operator=(const Callada&) = delete;
 
  private:
+  int fd_;
+  std::FILE* flujo_;
   int guardada_ = -1;
 };
 
@@ -117,7 +120,8 @@ void ArchivoJet::LeeTablas() {
   // thread opens it.
   static std::mutex soloUno;
   std::lock_guard<std::mutex> g(soloUno);
-  SinSalidaDeErrores callada;
+  Callada sinErrores(STDERR_FILENO, stderr);
+  Callada sinSalida(STDOUT_FILENO, stdout);
   std::unique_ptr<MdbHandle, CierraMdb> mdb(mdb_open(ruta_.c_str(), MDB_NOFLAGS));
   if (!mdb) Danado(ruta_, "su estructura no se reconoce");
   // The catalog's own rows on pages past the end: tables would be missing
