@@ -9,7 +9,8 @@
 
 #include "Fixtura.h"
 #include "platform/Errores.h"
-#include "platform/db/ArchivoJet.h"
+#include "platform/db/jet/ArchivoJet.h"
+#include "platform/db/jet/PaginaJet.h"
 #include "platform/db/Conexion.h"
 
 namespace velorina {
@@ -121,13 +122,13 @@ void Parcha(std::string& b, std::size_t en, std::initializer_list<std::uint8_t> 
 }
 
 Sitio SitioDeTable1(const std::string& ruta) {
-  jet::ArchivoJet a(ruta);
+  jet::ArchivoJet a(ruta, jet::Jet4());
   for (const jet::TablaJet& t : a.Tablas()) {
     if (t.nombre != "Table1") continue;
     jet::MapaPaginas mapa(a, t.mapa);
-    jet::Pagina p;
+    jet::Pagina buffer;
     for (std::uint32_t n = mapa.Siguiente(); n != 0; n = mapa.Siguiente()) {
-      a.Lee(n, p);
+      jet::Bytes p = a.Lee(n, buffer);
       if (p[0] == 1 && jet::Le32(p, 4) == t.definicion) return {n, jet::Le16(p, 14) & 0x1FFFu, jet::kPagina};
     }
   }
@@ -234,8 +235,10 @@ TEST(JetDanado, CadaDanoDaUnErrorClaroYNingunFallo) {
       {"vacio", [](std::string& b) { b.clear(); }, "demasiado corto"},
       {"corto", [](std::string& b) { b.resize(10); }, "demasiado corto"},
       {"sin cabecera completa", [](std::string& b) { b.resize(100); }, "incompleta"},
-      {"solo la primera pagina", [](std::string& b) { b.resize(jet::kPagina); }, "Access"},
+      {"solo la primera pagina", [](std::string& b) { b.resize(jet::kPagina); }, "dañado"},
       {"sin la pagina de datos", [&](std::string& b) { b.resize(pag); }, "truncado"},
+      {"cortado a media pagina", [&](std::string& b) { b.resize(pag + 100); }, "truncado"},
+      {"solo tres paginas", [](std::string& b) { b.resize(3 * jet::kPagina); }, "dañado"},
       {"pagina de otro tipo", [&](std::string& b) { b[pag] = 0x02; }, "no es una página de datos"},
       {"registro fuera de su pagina", [&](std::string& b) { Parcha(b, pag + 14, {0xFF, 0x1F}); }, "fuera"},
       {"columnas de mas", [&](std::string& b) { Parcha(b, fila, {0xFF, 0x7F}); }, "columnas"},
@@ -251,6 +254,8 @@ TEST(JetDanado, CadaDanoDaUnErrorClaroYNingunFallo) {
     c.dana(danado);
     std::string ruta = dir.ruta() + "/danado.mdb";
     prueba::Escribe(ruta, danado);
+    testing::internal::CaptureStderr();
+    testing::internal::CaptureStdout();
     try {
       Conexion cnn;
       cnn.Open(Cadena(ruta));
@@ -263,6 +268,9 @@ TEST(JetDanado, CadaDanoDaUnErrorClaroYNingunFallo) {
       EXPECT_NE(std::string(e.what()).find(c.enMensaje), std::string::npos) << c.nombre << ": " << e.what();
       EXPECT_NE(std::string(e.what()).find("danado.mdb"), std::string::npos) << c.nombre << ": " << e.what();
     }
+    // libmdb's own complaints (English on stderr, dumps of rows on stdout) stay off both.
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << c.nombre;
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << c.nombre;
   }
 }
 

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <algorithm>
 #include <cstring>
 #include <limits>
 #include <stdexcept>
@@ -174,10 +175,38 @@ std::size_t TamFijo(TipoJet t) {
     case TipoJet::Long: return 4;
     case TipoJet::Currency:
     case TipoJet::FechaHora: return 8;
+    case TipoJet::Decimal: return 17;
     case TipoJet::Texto:
-    case TipoJet::Ole: return 0;
+    case TipoJet::Ole:
+    case TipoJet::Memo: return 0;
   }
   return 0;
+}
+
+// A decimal text ("-12.345") as a Decimal of `escala` places: false when it
+// is not one, has more places, or does not fit 128 bits.
+bool LeeDecimal(std::string_view t, int escala, bool& negativo, unsigned __int128& entero) {
+  negativo = !t.empty() && t[0] == '-';
+  if (!t.empty() && (t[0] == '-' || t[0] == '+')) t.remove_prefix(1);
+  entero = 0;
+  int decimales = -1;  // none seen until the point
+  bool digitos = false;
+  for (char ch : t) {
+    if (ch == '.' && decimales < 0) {
+      decimales = 0;
+      continue;
+    }
+    if (ch < '0' || ch > '9' || decimales == escala) return false;
+    if (entero > (~static_cast<unsigned __int128>(0) - 9) / 10) return false;
+    entero = entero * 10 + static_cast<unsigned>(ch - '0');
+    digitos = true;
+    if (decimales >= 0) ++decimales;
+  }
+  for (int k = std::max(decimales, 0); k < escala; ++k) {
+    if (entero > ~static_cast<unsigned __int128>(0) / 10) return false;
+    entero *= 10;
+  }
+  return digitos;
 }
 
 // "YYYY-MM-DD", then optionally " HH:MM" or " HH:MM:SS".
@@ -378,6 +407,19 @@ struct ArchivoJet::Impl {
         Pon64(p, static_cast<std::uint64_t>(m->diezmilesimas));
         return;
       }
+      case TipoJet::Decimal: {
+        std::string texto;
+        if (const Moneda* m = v.ComoMonedaSiEs()) texto = TextoPlano(*m);
+        else if (const std::int64_t* e = v.Entero()) texto = std::to_string(*e);
+        else if (const std::string* s = v.Texto()) texto = *s;
+        bool negativo = false;
+        unsigned __int128 entero = 0;
+        if (!LeeDecimal(texto, c.c.escala, negativo, entero)) NoCabe(t, c, v);
+        p[0] = negativo ? 0x80 : 0x00;
+        for (int palabra = 0; palabra < 4; ++palabra)  // the most significant 32 bits first
+          Pon32(p + 1 + 4 * palabra, static_cast<std::uint32_t>(entero >> (32 * (3 - palabra))));
+        return;
+      }
       case TipoJet::FechaHora: {
         Fecha f;
         int segundos = 0;
@@ -390,7 +432,18 @@ struct ArchivoJet::Impl {
     }
   }
 
+  // A Memo: its 12-byte head (length, flagged inline) and its text.
+  void MemoEnLinea(const Columna& c, const Valor& v) {
+    std::string texto;
+    CodificaTexto(v.Texto() ? *v.Texto() : ComoTexto(v), c.c.comprimida, opciones.compresionMixta, texto);
+    std::uint8_t cabeza[12] = {};
+    Pon32(cabeza, static_cast<std::uint32_t>(texto.size()) | 0x80000000u);
+    fila.append(reinterpret_cast<const char*>(cabeza), sizeof cabeza);
+    fila += texto;
+  }
+
   void Variable(const Tabla& t, const Columna& c, const Valor& v) {
+    if (c.c.tipo == TipoJet::Memo) return MemoEnLinea(c, v);
     if (c.c.tipo != TipoJet::Texto) NoCabe(t, c, v);
     const std::size_t antes = fila.size();
     if (const std::string* s = v.Texto()) {
@@ -580,9 +633,15 @@ struct ArchivoJet::Impl {
       for (std::size_t j = 0; j < k; ++j) antes += !t.columnas[j].fija;
       Pon16(p + 7, static_cast<std::uint32_t>(c.fija ? antes : c.indVar));
       Pon16(p + 9, static_cast<std::uint32_t>(k + 1));
-      Pon16(p + 11, kOrdenGeneral);
+      if (c.c.tipo == TipoJet::Decimal) {
+        p[11] = static_cast<std::uint8_t>(c.c.precision);
+        p[12] = static_cast<std::uint8_t>(c.c.escala);
+      } else {
+        Pon16(p + 11, kOrdenGeneral);
+      }
       p[15] = c.fija ? 0x03 : 0x02;
-      p[16] = c.c.tipo == TipoJet::Texto && c.c.comprimida ? 0x01 : 0x00;
+      const bool texto = c.c.tipo == TipoJet::Texto || c.c.tipo == TipoJet::Memo;
+      p[16] = texto && c.c.comprimida ? 0x01 : 0x00;
       Pon16(p + 21, static_cast<std::uint32_t>(c.fija ? c.offFijo : 0));
       Pon16(p + 23, static_cast<std::uint32_t>(c.tam));
       d += e;

@@ -12,6 +12,8 @@
 
 namespace velorina {
 
+// Jet's number for an input table or query it cannot find.
+inline constexpr int ErrTablaNoEncontrada = -2147217865;
 // The OLE DB "unspecified error", used when a driver gives no number.
 inline constexpr int ErrProveedorSinNumero = -2147467259;
 

@@ -3,21 +3,21 @@
 #include <fcntl.h>
 #include <mdbtools.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <mutex>
 
-#include "../Errores.h"
+#include "../../Errores.h"
 
 namespace velorina::jet {
 
 namespace {
-
-constexpr std::uint32_t kBitsHoja = (kPagina - 4) * 8;  // pages one map page covers
 
 struct CierraMdb {
   void operator()(MdbHandle* m) const { mdb_close(m); }
@@ -30,6 +30,39 @@ struct LiberaTabla {
   throw ErrorEjecucion(SQLITE_CORRUPT, "No se puede leer la base de datos de Access '" + ruta + "': " + por);
 }
 
+[[noreturn]] void Danado(const std::string& ruta, const std::string& por) {
+  throw ErrorEjecucion(SQLITE_CORRUPT, MensajeDanado(ruta, por));
+}
+
+// libmdb tells what it finds wrong on stderr, in English, and dumps some
+// damaged rows on stdout, and goes on: while it reads, both go to /dev/null,
+// and what it could not read is told here in Spanish. Its reads run one at a
+// time (under the lock below); a line another thread writes to either
+// meanwhile is lost with them.
+class Callada {
+ public:
+  Callada(int fd, std::FILE* flujo) : fd_(fd), flujo_(flujo) {
+    std::fflush(flujo_);
+    guardada_ = ::fcntl(fd_, F_DUPFD_CLOEXEC, 0);
+    int nula = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (guardada_ >= 0 && nula >= 0) ::dup2(nula, fd_);
+    if (nula >= 0) ::close(nula);
+  }
+  ~Callada() {
+    std::fflush(flujo_);  // what libmdb left in the buffer goes to /dev/null too
+    if (guardada_ < 0) return;
+    ::dup2(guardada_, fd_);
+    ::close(guardada_);
+  }
+  Callada(const Callada&) = delete;
+  Callada& operator=(const Callada&) = delete;
+
+ private:
+  int fd_;
+  std::FILE* flujo_;
+  int guardada_ = -1;
+};
+
 ColumnaJet ColumnaDe(const MdbColumn& c) {
   ColumnaJet r;
   r.nombre = c.name;
@@ -39,6 +72,8 @@ ColumnaJet ColumnaDe(const MdbColumn& c) {
   r.desplazamiento = c.fixed_offset;
   r.variable = static_cast<int>(c.var_col_num);
   r.tamano = c.col_size;
+  // libmdb's names for the two bytes are swapped: its col_prec holds the scale.
+  r.escala = c.col_prec;
   return r;
 }
 
@@ -59,10 +94,17 @@ TablaJet TablaDe(MdbCatalogEntry* e, MdbTableDef& t) {
 
 }  // namespace
 
-ArchivoJet::ArchivoJet(std::string ruta) : ruta_(std::move(ruta)) {
+ArchivoJet::ArchivoJet(std::string ruta, const Decodificador& formato)
+    : ruta_(std::move(ruta)), formato_(formato) {
   fd_ = ::open(ruta_.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd_ < 0) NoSeLee(ruta_, std::strerror(errno));
   try {
+    struct stat st {};
+    if (::fstat(fd_, &st) != 0) NoSeLee(ruta_, std::strerror(errno));
+    const auto tamano = static_cast<std::uint64_t>(st.st_size);
+    if (tamano % formato_.TamanoPagina() != 0)
+      Danado(ruta_, "su largo no es un número entero de páginas (está truncado)");
+    paginas_ = tamano / formato_.TamanoPagina();
     LeeTablas();
   } catch (...) {
     ::close(fd_);
@@ -78,21 +120,46 @@ void ArchivoJet::LeeTablas() {
   // thread opens it.
   static std::mutex soloUno;
   std::lock_guard<std::mutex> g(soloUno);
+  Callada sinErrores(STDERR_FILENO, stderr);
+  Callada sinSalida(STDOUT_FILENO, stdout);
   std::unique_ptr<MdbHandle, CierraMdb> mdb(mdb_open(ruta_.c_str(), MDB_NOFLAGS));
-  if (!mdb) NoSeLee(ruta_, "libmdb no la reconoce.");
+  if (!mdb) Danado(ruta_, "su estructura no se reconoce");
+  // The catalog's own rows on pages past the end: tables would be missing
+  // without a word.
+  MdbCatalogEntry sistema{};
+  sistema.mdb = mdb.get();
+  sistema.object_type = MDB_TABLE;
+  sistema.table_pg = kPaginaCatalogo;
+  std::unique_ptr<MdbTableDef, LiberaTabla> objetos(mdb_read_table(&sistema));
+  if (!objetos || !EnElArchivo(objetos->usage_map, objetos->map_sz))
+    Danado(ruta_, "su catálogo está incompleto (el archivo está truncado)");
   GPtrArray* catalogo = mdb_read_catalog(mdb.get(), MDB_TABLE);
-  if (catalogo == nullptr) NoSeLee(ruta_, "su catálogo está dañado.");
+  if (catalogo == nullptr) Danado(ruta_, "no se puede leer su catálogo");
   for (guint i = 0; i < catalogo->len; ++i) {
     auto* e = static_cast<MdbCatalogEntry*>(g_ptr_array_index(catalogo, i));
     if (!mdb_is_user_table(e)) continue;
     std::unique_ptr<MdbTableDef, LiberaTabla> t(mdb_read_table(e));
     if (!t || !mdb_read_columns(t.get()) || t->map_sz < 1) {
-      danadas_.emplace_back(e->object_name, "No se puede leer la base de datos de Access '" + ruta_ +
-                                                "': la definición de la tabla " + e->object_name + " está dañada.");
+      danadas_.emplace_back(e->object_name,
+                            MensajeDanado(ruta_, std::string("no se puede leer la definición de la tabla '") +
+                                                     e->object_name + "'"));
       continue;
     }
     tablas_.push_back(TablaDe(e, *t));
     tablas_.back().filas = std::max(tablas_.back().filas, Paginas(tablas_.back()));
+  }
+}
+
+// Whether every page a usage map names lies inside the file.
+bool ArchivoJet::EnElArchivo(const unsigned char* mapa, std::size_t largo) const {
+  try {
+    const std::vector<std::uint8_t> bytes(mapa, mapa + largo);  // the map reads it in place
+    MapaPaginas paginas(*this, bytes);
+    for (std::uint32_t n = paginas.Siguiente(); n != 0; n = paginas.Siguiente())
+      if (n >= paginas_) return false;
+    return true;
+  } catch (const ErrorJet&) {
+    return false;
   }
 }
 
@@ -109,20 +176,23 @@ std::uint32_t ArchivoJet::Paginas(const TablaJet& t) const {
   return n;
 }
 
-void ArchivoJet::Lee(std::uint32_t n, Pagina& pagina) const {
-  auto desde = static_cast<off_t>(n) * static_cast<off_t>(kPagina);
+Bytes ArchivoJet::Lee(std::uint32_t n, Pagina& pagina) const {
+  const std::size_t tamano = formato_.TamanoPagina();
+  auto desde = static_cast<off_t>(n) * static_cast<off_t>(tamano);
   std::size_t hecho = 0;
-  while (hecho < kPagina) {
-    ssize_t r = ::pread(fd_, pagina.data() + hecho, kPagina - hecho, desde + static_cast<off_t>(hecho));
+  while (hecho < tamano) {
+    ssize_t r = ::pread(fd_, pagina.data() + hecho, tamano - hecho, desde + static_cast<off_t>(hecho));
     if (r < 0 && errno == EINTR) continue;
     if (r < 0) throw ErrorJet("no se pudo leer la página " + std::to_string(n) + ": " + std::strerror(errno));
     if (r == 0) throw ErrorJet("falta la página " + std::to_string(n) + ": el archivo está truncado");
     hecho += static_cast<std::size_t>(r);
   }
+  return Bytes(pagina.data(), tamano);
 }
 
 MapaPaginas::MapaPaginas(const ArchivoJet& archivo, const std::vector<std::uint8_t>& mapa)
-    : archivo_(archivo), mapa_(mapa) {
+    : archivo_(archivo), mapa_(mapa),
+      bitsHoja_(static_cast<std::uint32_t>((archivo.Formato().TamanoPagina() - 4) * 8)) {
   if (mapa_.empty() || mapa_[0] > 1) throw ErrorJet("el mapa de páginas de una tabla es de un tipo desconocido");
   if (mapa_[0] == 0 && mapa_.size() < 5) throw ErrorJet("el mapa de páginas de una tabla está incompleto");
 }
@@ -134,20 +204,20 @@ bool MapaPaginas::BitEn(std::uint32_t bit, bool& fin) {
     fin = byte >= mapa_.size();
     return !fin && (mapa_[byte] >> (bit % 8)) & 1;
   }
-  std::uint32_t indice = bit / kBitsHoja;
+  std::uint32_t indice = bit / bitsHoja_;
   std::size_t en = 1 + 4 * static_cast<std::size_t>(indice);
   fin = en + 4 > mapa_.size();
   if (fin) return false;
   std::uint32_t hoja = Le32(mapa_, en);
   if (hoja == 0) return false;
   if (hoja != paginaMapa_) {
-    archivo_.Lee(hoja, hoja_);
+    hoja_ = archivo_.Lee(hoja, buffer_);
     if (hoja_[0] != kPaginaMapa)
       throw ErrorJet("la página " + std::to_string(hoja) + " no es una página de mapa (tipo " +
                      std::to_string(hoja_[0]) + ")");
     paginaMapa_ = hoja;
   }
-  std::uint32_t b = bit % kBitsHoja;
+  std::uint32_t b = bit % bitsHoja_;
   return (hoja_[4 + b / 8] >> (b % 8)) & 1;
 }
 
@@ -161,9 +231,13 @@ std::uint32_t MapaPaginas::Siguiente() {
       return 0;
     }
     // A whole empty byte, or a map page that is not there, is skipped at once.
-    if (mapa_[0] == 1 && bit % kBitsHoja == 0 && Le32(mapa_, 1 + 4 * static_cast<std::size_t>(bit / kBitsHoja)) == 0)
-      bit_ = bit + kBitsHoja;
+    if (mapa_[0] == 1 && bit % bitsHoja_ == 0 && Le32(mapa_, 1 + 4 * static_cast<std::size_t>(bit / bitsHoja_)) == 0)
+      bit_ = bit + bitsHoja_;
   }
+}
+
+std::string MensajeDanado(const std::string& ruta, const std::string& que) {
+  return "El archivo '" + ruta + "' está dañado: " + que + ".";
 }
 
 }  // namespace velorina::jet
