@@ -11,7 +11,9 @@
 #include <QMenuBar>
 #include <QPainter>
 #include <QPainterPath>
+#include <QProxyStyle>
 #include <QScreen>
+#include <QShortcut>
 #include <QStyle>
 
 #include "../dialogs/FrmExport.h"
@@ -37,16 +39,17 @@ MDIFormMovi::MDIFormMovi(MdMovi& cfg, Interlocutor& interlocutor) : cfg_(cfg), i
     if (auto* forma = qobject_cast<FormaHija*>(sub->widget())) forma->Activacion();
   });
 
-  Mnu01 = menuBar()->addMenu(QStringLiteral("Opciones"));
+  Mnu01 = menuBar()->addMenu(QStringLiteral("&Opciones"));
   Mnu01->setObjectName(QStringLiteral("Mnu01"));
-  const QString titulos[] = {QStringLiteral("Opciones de Conexión"), QStringLiteral("Exportar Comprobantes"),
-                             QStringLiteral("Exportar Créditos"), QString(), QStringLiteral("Salir")};
+  const QString titulos[] = {QStringLiteral("Opciones de &Conexión"), QStringLiteral("Exportar Co&mprobantes"),
+                             QStringLiteral("Exportar C&réditos"), QString(), QStringLiteral("&Salir")};
   for (int i = 0; i < 5; ++i) {
     QAction* a = i == OpcSeparador ? Mnu01->addSeparator() : Mnu01->addAction(titulos[i]);
     a->setObjectName(QStringLiteral("MnuOpc_%1").arg(i));
     connect(a, &QAction::triggered, this, [this, i] { MnuOpc_Click(i); });
     MnuOpc[i] = a;
   }
+  AlcanceDelMenu();
 
   // Client area of 10230 x 6720 twips, centred on the screen.
   resize(Tw(10230), Tw(6720) + menuBar()->sizeHint().height());
@@ -55,6 +58,27 @@ MDIFormMovi::MDIFormMovi(MdMovi& cfg, Interlocutor& interlocutor) : cfg_(cfg), i
     marco.moveCenter(pantalla->availableGeometry().center());
     move(marco.topLeft());
   }
+}
+
+namespace {
+// Alt pressed and released alone selects the menu bar, whatever the
+// desktop's own style says.
+class MenuConAlt : public QProxyStyle {
+ public:
+  int styleHint(StyleHint hint, const QStyleOption* opcion, const QWidget* w, QStyleHintReturn* r) const override {
+    if (hint == SH_MenuBar_AltKeyNavigation) return 1;
+    return QProxyStyle::styleHint(hint, opcion, w, r);
+  }
+};
+}  // namespace
+
+void MDIFormMovi::AlcanceDelMenu() {
+  auto* estilo = new MenuConAlt;
+  estilo->setParent(menuBar());
+  menuBar()->setStyle(estilo);
+  // F10 opens the menu, from the frame and from every child.
+  auto* f10 = new QShortcut(QKeySequence(Qt::Key_F10), this);
+  connect(f10, &QShortcut::activated, this, [this] { menuBar()->setActiveAction(Mnu01->menuAction()); });
 }
 
 FormaHija* MDIFormMovi::Forma(int indice) const {

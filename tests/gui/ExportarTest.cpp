@@ -9,6 +9,7 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QThread>
 
 #include "Escritorio.h"
 #include "dialogs/FiltroZonas.h"
@@ -78,6 +79,11 @@ class Exportar : public Escritorio {
     Escribe(f->Fechas->MeFec[1], hasta);
     Sale(f->Fechas->MeFec[1]);
   }
+  // Clicks "Aceptar" and waits for the run to end.
+  static void Acepta(FrmExportacion* f) {
+    QTest::mouseClick(f->Command1, Qt::LeftButton);
+    ASSERT_TRUE(Espera([f] { return !f->Exportando(); }));
+  }
   static QString Hoy8() { return QString::fromStdString(FormatoDDMMAAAA(Hoy())); }
   QByteArray Lee(const std::string& nombre) {
     QFile f(QString::fromStdString(dir.ruta() + SEP + nombre));
@@ -121,7 +127,8 @@ TEST_F(Exportar, ValoresAlAbrir) {
     EXPECT_FALSE(f->Zonas->CheZon->isChecked());
     EXPECT_TRUE(f->Zonas->DcZon->isHidden());
     EXPECT_TRUE(f->Zonas->DcSub->isHidden());
-    EXPECT_EQ(f->Command1->text(), "Aceptar");
+    EXPECT_EQ(f->Command1->text(), "&Aceptar");
+    EXPECT_EQ(f->Command2->text(), "&Salir");
     EXPECT_EQ(f->Fechas->MeFec[0]->objectName(), "MeFec_0");
     EXPECT_TRUE(Cajas().empty());
   }
@@ -131,11 +138,12 @@ TEST_F(Exportar, ValoresAlAbrir) {
   for (int i = 0; i < comprobantes->Combo1->count(); ++i) tipos << comprobantes->Combo1->itemText(i);
   EXPECT_EQ(tipos, QStringList({"Recibos de caja", "Consignaciones", "Egresos", "Transferencias", "Todos"}));
   EXPECT_EQ(comprobantes->Combo1->currentIndex(), 4);
-  EXPECT_EQ(comprobantes->size(), QSize(Tw(7065), Tw(4275)));
+  // The spec's client area and the strip of progress and summary below it.
+  EXPECT_EQ(comprobantes->size(), QSize(Tw(7065), Tw(4275 + 720)));
   EXPECT_EQ(comprobantes->Fechas->MeFec[1]->geometry(), QRect(Tw(3960), Tw(1800), Tw(1455), Tw(300)));
   auto* creditos = Ventana<FrmExportacion>(MDIFormMovi::OpcCreditos);
   EXPECT_EQ(creditos->Combo1, nullptr);
-  EXPECT_EQ(creditos->size(), QSize(Tw(6930), Tw(4035)));
+  EXPECT_EQ(creditos->size(), QSize(Tw(6930), Tw(4035 + 720)));
   EXPECT_EQ(creditos->Fechas->MeFec[1]->geometry(), QRect(Tw(1680), Tw(1560), Tw(1455), Tw(300)));
   // The two windows each hold their own connection; closing one leaves the other's.
   QTest::mouseClick(comprobantes->Command2, Qt::LeftButton);
@@ -389,7 +397,7 @@ TEST_F(Exportar, CreditosEscribeElArchivoYPreguntaAntesDeReemplazar) {
   Escribe(f->Text1, QString::fromStdString(dir.ruta()));
   Fechas(f, "01032026", "31032026");
   Escribe(f->Text2, " ");
-  QTest::mouseClick(f->Command1, Qt::LeftButton);
+  Acepta(f);
   EXPECT_TRUE(Cajas().empty());
   EXPECT_EQ(f->Text2->text(), "Cre01032026-31032026");
   EXPECT_EQ(Lee("Cre01032026-31032026").toStdString(), std::string(kLinea123) + kLinea125 + kLinea124);
@@ -397,16 +405,18 @@ TEST_F(Exportar, CreditosEscribeElArchivoYPreguntaAntesDeReemplazar) {
   EXPECT_TRUE(f->Command1->isEnabled());
   EXPECT_EQ(f->cursor().shape(), Qt::ArrowCursor);
 
-  // Again: the replace question, asked with the hourglass on and "Aceptar" off.
+  // Again: the replace question, asked on the GUI thread while the run
+  // waits, with "Aceptar" off.
   bool enEspera = false;
   CajaMensaje::guion().alMostrar = [&](const CajaMensaje::Registro&) {
-    enEspera = f->cursor().shape() == Qt::WaitCursor && !f->Command1->isEnabled();
+    enEspera = QThread::currentThread() == qApp->thread() && f->Exportando() &&
+               f->cursor().shape() == Qt::BusyCursor && !f->Command1->isEnabled();
   };
   // Only the zone "Sur": its client's invoice alone.
   QTest::mouseClick(f->Zonas->CheZon, Qt::LeftButton);
   Elige(f->Zonas->DcZon, "Sur");
   CajaMensaje::guion().respuestas = {QMessageBox::No};
-  QTest::mouseClick(f->Command1, Qt::LeftButton);
+  Acepta(f);
   ASSERT_EQ(Cajas().size(), 1u);
   EXPECT_TRUE(enEspera);
   EXPECT_EQ(Cajas()[0].titulo, "Archivo de Créditos");
@@ -416,7 +426,7 @@ TEST_F(Exportar, CreditosEscribeElArchivoYPreguntaAntesDeReemplazar) {
                                                  "Cre01032026-31032026' existe !\r\n ¿ Desea reemplazarlo ?");
   EXPECT_EQ(Lee("Cre01032026-31032026").toStdString(), std::string(kLinea123) + kLinea125 + kLinea124);
   CajaMensaje::guion().respuestas = {QMessageBox::Yes};
-  QTest::mouseClick(f->Command1, Qt::LeftButton);
+  Acepta(f);
   EXPECT_EQ(Lee("Cre01032026-31032026"), QByteArray(kLinea124));
   EXPECT_TRUE(f->Command1->isEnabled());
   EXPECT_EQ(f->cursor().shape(), Qt::ArrowCursor);
@@ -431,7 +441,7 @@ TEST_F(Exportar, ComprobantesLlamaAlMotorConLoElegido) {
   f->Combo1->setFocus();
   QTest::keyClick(f->Combo1, Qt::Key_Home);  // "Recibos de caja"
   Escribe(f->Text2, "movs");
-  QTest::mouseClick(f->Command1, Qt::LeftButton);
+  Acepta(f);
   EXPECT_TRUE(Cajas().empty());
   EXPECT_EQ(Foco(), f->Combo1);
   EXPECT_EQ(f->Text2->text(), "movs");
@@ -459,7 +469,7 @@ TEST_F(Exportar, AceptaEnSeguidaTrasGuardarLasOpciones) {
   FrmExportacion* f = AbreVentana(MDIFormMovi::OpcCreditos);
   EXPECT_TRUE(Cajas().empty());
   Fechas(f, "05032026", "05032026");
-  QTest::mouseClick(f->Command1, Qt::LeftButton);
+  Acepta(f);
   EXPECT_TRUE(Cajas().empty());
   EXPECT_EQ(Lee("Cre05032026-05032026"), QByteArray(kLinea123));
 }
