@@ -11,7 +11,6 @@
 #include <QMenuBar>
 #include <QPainter>
 #include <QPainterPath>
-#include <QProxyStyle>
 #include <QScreen>
 #include <QShortcut>
 #include <QStyle>
@@ -60,23 +59,9 @@ MDIFormMovi::MDIFormMovi(MdMovi& cfg, Interlocutor& interlocutor) : cfg_(cfg), i
   }
 }
 
-namespace {
-// Alt pressed and released alone selects the menu bar, whatever the
-// desktop's own style says.
-class MenuConAlt : public QProxyStyle {
- public:
-  int styleHint(StyleHint hint, const QStyleOption* opcion, const QWidget* w, QStyleHintReturn* r) const override {
-    if (hint == SH_MenuBar_AltKeyNavigation) return 1;
-    return QProxyStyle::styleHint(hint, opcion, w, r);
-  }
-};
-}  // namespace
-
 void MDIFormMovi::AlcanceDelMenu() {
-  auto* estilo = new MenuConAlt;
-  estilo->setParent(menuBar());
-  menuBar()->setStyle(estilo);
-  // F10 opens the menu, from the frame and from every child.
+  // Alt alone selects the menu bar where the style says so (Fusion, the
+  // Windows styles). F10 opens the menu, from the frame and every child.
   auto* f10 = new QShortcut(QKeySequence(Qt::Key_F10), this);
   connect(f10, &QShortcut::activated, this, [this] { menuBar()->setActiveAction(Mnu01->menuAction()); });
 }

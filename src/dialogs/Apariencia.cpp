@@ -59,7 +59,7 @@ QLabel* Etiqueta(QWidget* padre, const char* nombre, const QString& texto, int x
   l->move(Tw(xTw), Tw(yTw));
   l->adjustSize();
   if (hastaTw > 0) {
-    const int fin = Tw(hastaTw) - 3;  // a gap of a few pixels before the field
+    const int fin = Tw(hastaTw) - 5;  // a gap of a few pixels before the field
     if (l->geometry().right() > fin) l->move(std::max(2, fin - l->width() + 1), l->y());
   }
   return l;

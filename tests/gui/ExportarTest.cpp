@@ -11,7 +11,11 @@
 #include <QPushButton>
 #include <QThread>
 
+#include <QProgressBar>
+#include <QTimer>
+
 #include "Escritorio.h"
+#include "Muestra.h"
 #include "dialogs/FiltroZonas.h"
 #include "dialogs/FrmExport.h"
 #include "dialogs/FrmMovOpc.h"
@@ -404,6 +408,12 @@ TEST_F(Exportar, CreditosEscribeElArchivoYPreguntaAntesDeReemplazar) {
   EXPECT_EQ(Foco(), f->Fechas->MeFec[0]);
   EXPECT_TRUE(f->Command1->isEnabled());
   EXPECT_EQ(f->cursor().shape(), Qt::ArrowCursor);
+  // The summary line in the window, the path on a line of its own.
+  const QString ruta = QString::fromStdString(dir.ruta() + SEP + "Cre01032026-31032026");
+  EXPECT_TRUE(f->LabResumen->toolTip().startsWith(QStringLiteral("Archivo de Créditos: 3 registros")))
+      << f->LabResumen->toolTip().toStdString();
+  EXPECT_TRUE(f->LabResumen->toolTip().endsWith(QStringLiteral(" — ") + ruta));
+  EXPECT_TRUE(f->LabResumen->text().endsWith(QStringLiteral(" —\n") + ruta)) << f->LabResumen->text().toStdString();
 
   // Again: the replace question, asked on the GUI thread while the run
   // waits, with "Aceptar" off.
@@ -498,6 +508,134 @@ TEST_F(Exportar, CerrarConSalirYConElCuadroDeCierre) {
     }
   }
   EXPECT_TRUE(Cajas().empty());
+}
+
+// A year of sample movements, enough for a run that lasts while a test looks
+// at it; written once for the tests that need it.
+constexpr std::int64_t kLineasLargas = 400000;
+const MdMovi& DatosLargos() {
+  static DirTemporal dir("gui-larga");
+  static const MdMovi cfg = CreaDatosSqlite(
+      [](datos::Destino& d) {
+        datos::OpcionesMuestra o;
+        o.lineas = kLineasLargas;
+        o.anio = 2026;
+        datos::GeneraMuestra(o, d);
+      },
+      2026, dir.ruta());
+  return cfg;
+}
+
+class ExportacionLarga : public Exportar {
+ protected:
+  // The voucher window on the long data, all of 2026 into "largo.txt".
+  FrmExportacion* Prepara() {
+    const std::string rutaApp = dir.ruta() + SEP;
+    cfg = DatosLargos();
+    cfg.RutaApp = rutaApp;
+    FrmExportacion* f = AbreVentana(MDIFormMovi::OpcComprobantes);
+    Escribe(f->Text1, QString::fromStdString(rutaApp));
+    Fechas(f, "01012026", "31122026");
+    Escribe(f->Text2, "largo.txt");
+    return f;
+  }
+  // Waits for the run to have written something, and fails if it ended first.
+  static void EsperaAvance(FrmExportacion* f, int mas = 0) {
+    ASSERT_TRUE(Espera([&] { return f->Avance->value() > mas || !f->Exportando(); }));
+    ASSERT_TRUE(f->Exportando()) << "la exportación terminó antes de lo que la prueba necesita";
+  }
+  QStringList Archivos() const {
+    return QDir(QString::fromStdString(dir.ruta())).entryList(QDir::Files | QDir::Hidden | QDir::System);
+  }
+  static std::vector<QWidget*> Campos(FrmExportacion* f) {
+    return {f->Text1,          f->Text2,          f->Combo1,        f->Fechas->MeFec[0], f->Fechas->MeFec[1],
+            f->Zonas->CheZon,  f->Zonas->DcZon,   f->Zonas->CheSub, f->Zonas->DcSub,     f->Command1,
+            f->CmdPath0};
+  }
+};
+
+TEST_F(ExportacionLarga, AvanzaSinBloquearYCancelarDejaElArchivoAnterior) {
+  FrmExportacion* f = Prepara();
+  Escribe(dir.ruta() + SEP + "largo.txt", "anterior\r\n");
+  CajaMensaje::guion().respuestas = {QMessageBox::Yes};  // replace it
+  int latidos = 0;
+  QTimer latido;
+  QObject::connect(&latido, &QTimer::timeout, [&] { ++latidos; });
+  latido.start(10);
+
+  QTest::mouseClick(f->Command1, Qt::LeftButton);
+  ASSERT_TRUE(f->Exportando());
+  for (QWidget* c : Campos(f)) EXPECT_FALSE(c->isEnabled()) << c->objectName().toStdString();
+  EXPECT_TRUE(f->Command2->isEnabled());
+  EXPECT_TRUE(f->Cancelar->isVisible());
+  EXPECT_TRUE(f->Avance->isVisible());
+  EXPECT_EQ(Foco(), f->Cancelar);
+  // While it writes, the GUI thread runs: the timer fires, the bar moves on.
+  EsperaAvance(f);
+  const int antes = f->Avance->value();
+  const int latidosAntes = latidos;
+  EsperaAvance(f, antes);
+  EXPECT_GT(latidos, latidosAntes);
+  EXPECT_TRUE(f->LabAvance->text().contains(QStringLiteral("líneas escritas"))) << f->LabAvance->text().toStdString();
+
+  QTest::mouseClick(f->Cancelar, Qt::LeftButton);
+  ASSERT_TRUE(Espera([f] { return !f->Exportando(); }));
+  EXPECT_EQ(Lee("largo.txt"), QByteArray("anterior\r\n"));
+  EXPECT_EQ(Archivos(), QStringList({"largo.txt"}));  // no temporary file left
+  EXPECT_EQ(f->LabResumen->text(), "Exportación cancelada.");
+  EXPECT_TRUE(f->LabResumen->isVisible());
+  EXPECT_FALSE(f->Cancelar->isVisible());
+  EXPECT_FALSE(f->Avance->isVisible());
+  for (QWidget* c : Campos(f)) EXPECT_TRUE(c->isEnabled()) << c->objectName().toStdString();
+  EXPECT_EQ(Foco(), f->Combo1);
+  EXPECT_EQ(Cajas().size(), 1u);  // the replace question alone
+}
+
+TEST_F(ExportacionLarga, CerrarDuranteLaExportacionNoPreguntaYLaCancela) {
+  enum Cierre { ConSalir, ConEscape, ConElCuadro, ElMarco };
+  for (Cierre c : {ConSalir, ConEscape, ConElCuadro, ElMarco}) {
+    SCOPED_TRACE(c);
+    FrmExportacion* f = Prepara();
+    QTest::mouseClick(f->Command1, Qt::LeftButton);
+    EsperaAvance(f);
+    QPointer<FrmExportacion> vigia = f;
+    switch (c) {
+      case ConSalir: QTest::mouseClick(f->Command2, Qt::LeftButton); break;
+      case ConEscape: QTest::keyClick(f->Cancelar, Qt::Key_Escape); break;
+      case ConElCuadro: marco->Area->activeSubWindow()->close(); break;
+      case ElMarco: marco->close(); break;
+    }
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(vigia.isNull());
+    EXPECT_TRUE(Cajas().empty());
+    EXPECT_EQ(Archivos(), QStringList());
+    if (c == ElMarco) marco.reset();
+  }
+}
+
+TEST_F(Exportar, ElAvisoDeErrorDeUnaExportacionSeMuestraEnElHiloDeLaVentana) {
+  ConDatos(Datos());
+  Abre();
+  FrmExportacion* f = AbreVentana(MDIFormMovi::OpcCreditos);
+  Escribe(f->Text1, QString::fromStdString(dir.ruta() + SEP + "no existe" + SEP));
+  Fechas(f, "01032026", "31032026");
+  int enLaVentana = 0;
+  CajaMensaje::guion().alMostrar = [&](const CajaMensaje::Registro&) {
+    if (QThread::currentThread() == qApp->thread() && f->Exportando() && !f->Command1->isEnabled()) ++enLaVentana;
+  };
+  // Retry asks again; Abort ends the run.
+  CajaMensaje::guion().respuestas = {QMessageBox::Retry, QMessageBox::Abort};
+  Acepta(f);
+  ASSERT_EQ(Cajas().size(), 2u);
+  EXPECT_EQ(enLaVentana, 2);
+  for (const auto& caja : Cajas()) {
+    EXPECT_EQ(caja.titulo, "Error No.76");
+    EXPECT_EQ(caja.porDefecto, QMessageBox::Abort);
+    EXPECT_EQ(caja.textos, QStringList({"Anular", "Reintentar", "Omitir"}));
+  }
+  EXPECT_TRUE(f->LabResumen->text().isEmpty());
+  EXPECT_TRUE(f->Command1->isEnabled());
+  EXPECT_EQ(f->cursor().shape(), Qt::ArrowCursor);
 }
 
 }  // namespace
