@@ -122,6 +122,8 @@ FrmExportacion::FrmExportacion(const DatosExportacion& datos, MdMovi& cfg, Inter
   Label4 = Etiqueta(this, "Label4", QStringLiteral("Ubicación de Archivo:"), 120, 120, 1680);
   Label5 = Etiqueta(this, "Label5", QStringLiteral("Nombre de Archivo:"), 120, 615, 1680);
   LabCnn = Etiqueta(this, "LabCnn", QStringLiteral("conexión"), datos.LabCnn.x(), datos.LabCnn.y());
+  // Clear of the buttons' row, which it would touch in the credits window.
+  LabCnn->move(LabCnn->x(), std::max(LabCnn->y(), Command1->geometry().bottom() + 3));
 
   // Each label, and each check box's caption, on its field's baseline.
   AlineaCon(Label4, Text1);
@@ -185,8 +187,12 @@ void FrmExportacion::Activacion() {
                         QStringLiteral("Egresos"), QStringLiteral("Transferencias"), QStringLiteral("Todos")});
       Combo1->setCurrentIndex(TipoComprobante::Todos);
     }
-    LabCnn->setText(cfg_.CnnCargada ? QString::fromStdString(cfg_.CnnServidor + "." + cfg_.CnnBase)
-                                    : QStringLiteral("no hay información de conexión"));
+    const QString origen = cfg_.CnnCargada ? QString::fromStdString(cfg_.CnnServidor + "." + cfg_.CnnBase)
+                                           : QStringLiteral("no hay información de conexión");
+    // A long data directory shortened in the middle, whole in the tip.
+    const int ancho = width() - LabCnn->x() - Tw(120);
+    LabCnn->setText(LabCnn->fontMetrics().elidedText(origen, Qt::ElideMiddle, ancho));
+    LabCnn->setToolTip(origen);
     LabCnn->adjustSize();
     Zonas->Prepara();
     CnnPar = std::make_unique<Conexion>();

@@ -32,6 +32,13 @@ namespace {
 
 using V = std::vector<Valor>;
 
+// A picture of a window for the docs, in the build's screenshots folder.
+void Captura(QWidget* w, const QString& nombre) {
+  const QString carpeta = QStringLiteral(VELORINA_CAPTURAS);
+  QDir().mkpath(carpeta);
+  EXPECT_TRUE(w->grab().save(carpeta + "/" + nombre + ".png"));
+}
+
 Valor Dia(int a, int m, int d) { return Fecha{a, m, d}; }
 Valor Pesos(int n) { return Moneda::Entera(n); }
 
@@ -414,6 +421,7 @@ TEST_F(Exportar, CreditosEscribeElArchivoYPreguntaAntesDeReemplazar) {
       << f->LabResumen->toolTip().toStdString();
   EXPECT_TRUE(f->LabResumen->toolTip().endsWith(QStringLiteral(" — ") + ruta));
   EXPECT_TRUE(f->LabResumen->text().endsWith(QStringLiteral(" —\n") + ruta)) << f->LabResumen->text().toStdString();
+  Captura(f, "FrmExportCred-terminada");
 
   // Again: the replace question, asked on the GUI thread while the run
   // waits, with "Aceptar" off.
@@ -421,6 +429,7 @@ TEST_F(Exportar, CreditosEscribeElArchivoYPreguntaAntesDeReemplazar) {
   CajaMensaje::guion().alMostrar = [&](const CajaMensaje::Registro&) {
     enEspera = QThread::currentThread() == qApp->thread() && f->Exportando() &&
                f->cursor().shape() == Qt::BusyCursor && !f->Command1->isEnabled();
+    Captura(f, "FrmExportCred-exportando");
   };
   // Only the zone "Sur": its client's invoice alone.
   QTest::mouseClick(f->Zonas->CheZon, Qt::LeftButton);
@@ -452,6 +461,7 @@ TEST_F(Exportar, ComprobantesLlamaAlMotorConLoElegido) {
   QTest::keyClick(f->Combo1, Qt::Key_Home);  // "Recibos de caja"
   Escribe(f->Text2, "movs");
   Acepta(f);
+  Captura(f, "FrmExport-terminada");
   EXPECT_TRUE(Cajas().empty());
   EXPECT_EQ(Foco(), f->Combo1);
   EXPECT_EQ(f->Text2->text(), "movs");
@@ -577,6 +587,7 @@ TEST_F(ExportacionLarga, AvanzaSinBloquearYCancelarDejaElArchivoAnterior) {
   EsperaAvance(f, antes);
   EXPECT_GT(latidos, latidosAntes);
   EXPECT_TRUE(f->LabAvance->text().contains(QStringLiteral("líneas escritas"))) << f->LabAvance->text().toStdString();
+  Captura(f, "FrmExport-exportando");
 
   QTest::mouseClick(f->Cancelar, Qt::LeftButton);
   ASSERT_TRUE(Espera([f] { return !f->Exportando(); }));
@@ -636,6 +647,34 @@ TEST_F(Exportar, ElAvisoDeErrorDeUnaExportacionSeMuestraEnElHiloDeLaVentana) {
   EXPECT_TRUE(f->LabResumen->text().isEmpty());
   EXPECT_TRUE(f->Command1->isEnabled());
   EXPECT_EQ(f->cursor().shape(), Qt::ArrowCursor);
+}
+
+// The error prompt of a run, shown for real over its window: a picture of each.
+TEST_F(Exportar, CapturaDelAvisoDeErrorConSuRuta) {
+  ConDatos(Datos());
+  Abre();
+  FrmExportacion* f = AbreVentana(MDIFormMovi::OpcCreditos);
+  Escribe(f->Text1, QString::fromStdString(dir.ruta() + SEP + "no existe" + SEP));
+  Fechas(f, "01032026", "31032026");
+  CajaMensaje::guion() = {};  // real boxes from here on
+  QString texto;
+  bool visto = false;
+  QTimer mira;
+  QObject::connect(&mira, &QTimer::timeout, [&] {
+    auto* caja = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (!caja || visto || !QTest::qWaitForWindowExposed(caja)) return;
+    visto = true;
+    texto = caja->text();
+    Captura(caja, "error-prompt-ruta");
+    Captura(marco.get(), "frame-error-prompt");
+    QTest::keyClick(caja, Qt::Key_Escape);  // "Anular"
+  });
+  mira.start(20);
+  QTest::mouseClick(f->Command1, Qt::LeftButton);
+  ASSERT_TRUE(Espera([f] { return !f->Exportando(); }));
+  EXPECT_TRUE(visto);
+  EXPECT_TRUE(texto.startsWith(QStringLiteral("Se ha producido un error: "))) << texto.toStdString();
+  CajaMensaje::guion().activo = true;
 }
 
 }  // namespace
