@@ -24,6 +24,9 @@ namespace velorina {
 void AplicaApariencia(QWidget* forma, int anchoTw, int altoTw) {
   QPalette p = forma->palette();
   p.setColor(QPalette::Window, QColor(0xC0, 0xC0, 0xC0));
+  // Greyed-out text stays readable on the grey (during a run every field is off).
+  for (QPalette::ColorRole papel : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+    p.setColor(QPalette::Disabled, papel, QColor(0x80, 0x80, 0x80));
   forma->setPalette(p);
   forma->setAutoFillBackground(true);
   forma->setFont(LetraVentanas());

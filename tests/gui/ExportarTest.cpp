@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QThread>
 
+#include <QPainter>
 #include <QProgressBar>
 #include <QTimer>
 
@@ -666,7 +667,12 @@ TEST_F(Exportar, CapturaDelAvisoDeErrorConSuRuta) {
     visto = true;
     texto = caja->text();
     Captura(caja, "error-prompt-ruta");
-    Captura(marco.get(), "frame-error-prompt");
+    // The box over its frame, where the desktop shows it.
+    QImage imagen = marco->grab().toImage();
+    QPainter pintor(&imagen);
+    pintor.drawPixmap(caja->geometry().topLeft() - marco->geometry().topLeft(), caja->grab());
+    pintor.end();
+    EXPECT_TRUE(imagen.save(QStringLiteral(VELORINA_CAPTURAS) + "/frame-error-prompt.png"));
     QTest::keyClick(caja, Qt::Key_Escape);  // "Anular"
   });
   mira.start(20);
