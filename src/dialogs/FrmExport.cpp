@@ -261,8 +261,9 @@ void FrmExportacion::Command1_Click() {
 void FrmExportacion::Exporta(const std::string& ruta) {
   Corrida::Parametros p{cfg_, Zonas->Estado(), std::nullopt, ruta, *Fechas->FechaDe(0), *Fechas->FechaDe(1)};
   if (Combo1) p.tipo = static_cast<std::int16_t>(Combo1->currentIndex());
-  Ocupada(true);
+  // The run's first question is delivered once this returns to the event loop.
   corrida_ = std::make_unique<Corrida>(std::move(p), CnnPar.get(), interlocutor_, this, [this] { Terminada(); });
+  Ocupada(true);
   MuestraAvance();
   reloj_->start();
 }
@@ -282,7 +283,6 @@ void FrmExportacion::Terminada() {
     Combo1->setFocus();
   else
     Fechas->MeFec[0]->setFocus();
-  emit ExportacionTerminada();
 }
 
 void FrmExportacion::Ocupada(bool ocupada) {

@@ -77,10 +77,6 @@ class FrmExportacion : public FormaHija {
   std::unique_ptr<Conexion> CnnPar;
   std::string StrCnnPar;
 
- signals:
-  // A run has ended, and the window is idle again.
-  void ExportacionTerminada();
-
  protected:
   void CierraPropio() override;
 
