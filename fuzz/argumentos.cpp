@@ -16,9 +16,9 @@ namespace {
 // Arguments mostly from the real vocabulary, so the reader gets deep.
 std::vector<std::string> Lista(FuzzedDataProvider& in) {
   static const char* const kPalabras[] = {"comprobantes", "creditos", "--desde", "--hasta", "--tipo",
-                                          "--salida", "--zona", "--subzona", "--reemplazar", "--ini",
+                                          "--salida", "--zona", "--subzona", "--reemplazar", "--resumen", "--ini",
                                           "--help", "01-01-2024", "31-12-2024", "4", "-1", "", "--",
-                                          "--tipo=2", "/tmp/salida.txt"};
+                                          "--tipo=2", "/tmp/salida.txt", "-"};
   std::vector<std::string> args;
   int n = in.ConsumeIntegralInRange<int>(0, 14);
   for (int k = 0; k < n; ++k) {
@@ -67,11 +67,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (a.subzona) llano.insert(llano.end(), {"--subzona", *a.subzona});
   if (a.ini) llano.insert(llano.end(), {"--ini", *a.ini});
   if (a.reemplazar) llano.push_back("--reemplazar");
+  if (a.resumen) llano.push_back("--resumen");
   Lectura otra = LeeArgumentos(llano);
   EXIGE(otra.Valida() && !otra.argumentos.ayuda);
   const Argumentos& b = otra.argumentos;
   EXIGE(b.orden == a.orden && b.desde == a.desde && b.hasta == a.hasta && b.tipo == a.tipo &&
         b.salida == a.salida && b.zona == a.zona && b.subzona == a.subzona && b.ini == a.ini &&
-        b.reemplazar == a.reemplazar);
+        b.reemplazar == a.reemplazar && b.resumen == a.resumen);
   return 0;
 }

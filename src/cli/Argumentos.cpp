@@ -106,8 +106,8 @@ Lectura LeeArgumentos(const std::vector<std::string>& args) {
       valor = std::string(arg.substr(igual + 1));
       conIgual = true;
     }
-    if (nombre == "--reemplazar" && !conIgual && a.orden != Orden::Conexion) {
-      a.reemplazar = true;
+    if ((nombre == "--reemplazar" || nombre == "--resumen") && !conIgual && a.orden != Orden::Conexion) {
+      (nombre == "--reemplazar" ? a.reemplazar : a.resumen) = true;
       continue;
     }
     if (a.orden == Orden::Conexion && EsClave(nombre)) {
@@ -143,9 +143,11 @@ Lectura LeeArgumentos(const std::vector<std::string>& args) {
 std::string Uso() {
   return "Uso:\n"
          "  velorina-export comprobantes --desde DD-MM-AAAA --hasta DD-MM-AAAA [--tipo N] --salida RUTA\n"
-         "                               [--zona COD] [--subzona COD] [--reemplazar] [--ini RUTA]\n"
+         "                               [--zona COD] [--subzona COD] [--reemplazar] [--resumen]\n"
+         "                               [--ini RUTA]\n"
          "  velorina-export creditos     --desde DD-MM-AAAA --hasta DD-MM-AAAA --salida RUTA\n"
-         "                               [--zona COD] [--subzona COD] [--reemplazar] [--ini RUTA]\n"
+         "                               [--zona COD] [--subzona COD] [--reemplazar] [--resumen]\n"
+         "                               [--ini RUTA]\n"
          "  velorina-export conexion     --tipo jet --ubicacion DIR [--base NOMBRE] [--ini RUTA]\n"
          "  velorina-export conexion     --tipo sql --servidor NOMBRE --usuario NOMBRE [--base NOMBRE]\n"
          "                               [--ini RUTA]\n"
@@ -161,10 +163,12 @@ std::string Uso() {
          "  --hasta FECHA    último día, DD-MM-AAAA\n"
          "  --tipo N         tipo de comprobante: 0 Recibos de caja, 1 Consignaciones, 2 Egresos,\n"
          "                   3 Transferencias, 4 Todos (por defecto 4)\n"
-         "  --salida RUTA    ruta completa del archivo a escribir\n"
-         "  --zona COD       solo los clientes de la zona COD\n"
-         "  --subzona COD    solo los clientes de la sub-zona COD\n"
+         "  --salida RUTA    ruta completa del archivo a escribir; - es la salida estándar\n"
+         "  --zona COD       solo los clientes de la zona COD (un código de ZONAS)\n"
+         "  --subzona COD    solo los clientes de la sub-zona COD (un código de SUBZONAS)\n"
          "  --reemplazar     reemplaza el archivo si ya existe\n"
+         "  --resumen        escribe el resumen de la exportación en la salida de errores\n"
+         "                   (en una terminal se escribe siempre)\n"
          "  --ini RUTA       archivo de conexión (por defecto movi.ini junto al programa)\n"
          "  --help           muestra esta ayuda\n"
          "\n"
@@ -177,8 +181,17 @@ std::string Uso() {
          "  La contraseña se lee de la entrada estándar (en una terminal se pide sin eco),\n"
          "  nunca de la línea de órdenes.\n"
          "\n"
-         "Estado de salida: 0 correcto, 1 error durante la exportación, 2 uso, conexión o fechas\n"
-         "incorrectas, 3 el archivo existe y no se pidió --reemplazar.\n";
+         "El archivo se escribe en un temporal oculto de la misma carpeta (.NOMBRE.XXXXXX.parcial)\n"
+         "que lo reemplaza solo al terminar: un error, Ctrl+C, SIGTERM o SIGHUP dejan el archivo\n"
+         "anterior como estaba.\n"
+         "\n"
+         "Estado de salida: 0 correcto, 1 error durante la exportación, 2 uso, conexión, fechas o\n"
+         "zonas incorrectas, 3 el archivo existe y no se pidió --reemplazar; interrumpido por una\n"
+         "señal, el de esa señal.\n";
+}
+
+std::string ErrorDeUso(const std::string& problema) {
+  return "velorina-export: " + problema + ". Use --help para ver el uso.";
 }
 
 }  // namespace velorina::cli

@@ -16,10 +16,11 @@ struct Argumentos {
   std::string desde;            // DD-MM-YYYY, checked later as the date fields do
   std::string hasta;
   int tipo = 4;                 // voucher kind 0..4, "Todos" by default
-  std::string salida;           // full output path, as given
+  std::string salida;           // full output path, as given; "-" is standard output
   std::optional<std::string> zona;     // --zona COD ticks the zone box
   std::optional<std::string> subzona;  // --subzona COD ticks the sub-zone box
   bool reemplazar = false;
+  bool resumen = false;         // --resumen: the summary line on stderr, terminal or not
   std::optional<std::string> ini;      // movi.ini elsewhere than beside the program
 
   // conexion: the options window's fields. The password is never an
@@ -42,5 +43,8 @@ Lectura LeeArgumentos(const std::vector<std::string>& args);
 
 // The usage text, in Spanish.
 std::string Uso();
+
+// A line that was not understood: the problem and where the help is, on one line.
+std::string ErrorDeUso(const std::string& problema);
 
 }  // namespace velorina::cli

@@ -3,6 +3,8 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <csignal>
 #include <filesystem>
 #include <future>
 #include <iostream>
@@ -16,6 +18,7 @@
 #include "export/Exportadores.h"
 #include "export/Motor.h"
 #include "platform/Aviso.h"
+#include "platform/Errores.h"
 #include "platform/Fecha.h"
 #include "platform/Texto.h"
 #include "platform/db/Conexion.h"
@@ -31,6 +34,34 @@ constexpr int kBien = 0;
 constexpr int kErrorEjecucion = 1;
 constexpr int kUso = 2;
 constexpr int kExiste = 3;
+
+// Ctrl+C, SIGTERM and SIGHUP cancel the run: it stops before its next record
+// and leaves the old file as it was; the program then ends by the signal.
+std::atomic<bool> gCancelar{false};
+volatile std::sig_atomic_t gSenal = 0;
+
+extern "C" void AlInterrumpir(int senal) {
+  gSenal = senal;
+  gCancelar.store(true);
+}
+
+void AtiendeSenales() {
+  struct sigaction sa {};
+  sa.sa_handler = AlInterrumpir;
+  sigemptyset(&sa.sa_mask);
+  sa.sa_flags = SA_RESTART;  // reads and writes go on; the run looks at the flag
+  for (int s : {SIGINT, SIGTERM, SIGHUP}) ::sigaction(s, &sa, nullptr);
+}
+
+// After the run has cleaned up: the same signal again, now with its default
+// action, so that whoever started the program sees how it ended.
+[[noreturn]] void TerminaPorSenal(int senal) {
+  std::signal(senal, SIG_DFL);
+  std::raise(senal);
+  std::_Exit(128 + senal);
+}
+
+static_assert(std::atomic<bool>::is_always_lock_free, "set from a signal handler");
 
 // Nobody at the keyboard: errors are printed and answered Abort; a file is
 // replaced only when --reemplazar was given.
@@ -67,6 +98,34 @@ int Falla(const std::string& mensaje, int estado) {
   return estado;
 }
 
+// A date the window's field would refuse: its message, then what was given
+// and the form expected.
+std::string FechaIncorrecta(const char* mensaje, const char* opcion, const std::string& valor) {
+  return std::string(mensaje) + " " + opcion + " '" + valor + "': se espera un día que exista, en la forma DD-MM-AAAA";
+}
+
+// True when a code of the list's column, trimmed, is `codigo` trimmed: the
+// comparison the zone filter makes.
+bool EnLista(Guardia& g, Conexion& CnnPar, const char* sql, const std::string& codigo) {
+  bool esta = false;
+  g.Paso([&] {
+    Recordset rs;
+    rs.Open(sql, CnnPar);
+    for (bool hay = rs.RecordCount() > 0; hay && !rs.Eof() && !esta; rs.MoveNext())
+      esta = !rs.Campo(0).EsNulo() && Trim(ComoTexto(rs.Campo(0))) == Trim(codigo);
+  });
+  return esta;
+}
+
+// A --zona or --subzona code that is not in its list: the message, or nothing.
+std::optional<std::string> ZonaDesconocida(Guardia& g, Conexion& CnnPar, const FiltroZona& filtro) {
+  if (filtro.zona && !EnLista(g, CnnPar, "SELECT ZON_COD FROM ZONAS", filtro.codZona))
+    return "velorina-export: la zona '" + filtro.codZona + "' no está en ZONAS";
+  if (filtro.subzona && !EnLista(g, CnnPar, "SELECT SBZ_COD FROM SUBZONAS", filtro.codSubzona))
+    return "velorina-export: la sub-zona '" + filtro.codSubzona + "' no está en SUBZONAS";
+  return std::nullopt;
+}
+
 bool ExisteArchivoNormal(const std::string& ruta) {
   std::error_code ec;
   return std::filesystem::is_regular_file(ruta, ec);
@@ -98,9 +157,9 @@ int Ejecuta(const cli::Argumentos& a, const std::string& rutaApp, const std::str
   if (!LeeConexionDe(ini, cfg, interlocutor) || !cfg.CnnCargada) return kErrorEjecucion;
 
   auto FecIni = LeeFechaDDMMAAAA(a.desde);
-  if (!FecIni) return Falla("Fecha Inicial Incorrecta !", kUso);
+  if (!FecIni) return Falla(FechaIncorrecta("Fecha Inicial Incorrecta !", "--desde", a.desde), kUso);
   auto FecFin = LeeFechaDDMMAAAA(a.hasta);
-  if (!FecFin) return Falla("Fecha Final Incorrecta !", kUso);
+  if (!FecFin) return Falla(FechaIncorrecta("Fecha Final Incorrecta !", "--hasta", a.hasta), kUso);
   if (*FecIni > *FecFin) return Falla("Intervalo de fechas incorrecto !", kUso);
 
   FiltroZona filtro;
@@ -115,11 +174,13 @@ int Ejecuta(const cli::Argumentos& a, const std::string& rutaApp, const std::str
     filtro.codSubzona = *a.subzona;
   }
 
-  const char* titulo =
-      a.orden == cli::Orden::Comprobantes ? "Archivo de Contabilidad" : "Archivo de Créditos";
+  const bool contable = a.orden == cli::Orden::Comprobantes;
+  const char* titulo = contable ? "Archivo de Contabilidad" : "Archivo de Créditos";
+  const bool aSalidaEstandar = a.salida == "-";
   const std::string existe = std::string(titulo) + ": el archivo '" + a.salida +
                              "' existe ! Use --reemplazar para reemplazarlo.";
-  if (!a.reemplazar && Existe(a.salida)) return Falla(existe, kExiste);
+  if (!aSalidaEstandar && !a.reemplazar && Existe(a.salida)) return Falla(existe, kExiste);
+  AtiendeSenales();
 
   // On a server the export's own database is logged on to meanwhile (each
   // login waits on the server's password exchange); a failure there is
@@ -144,15 +205,25 @@ int Ejecuta(const cli::Argumentos& a, const std::string& rutaApp, const std::str
   // The parameters database, opened as an export window opens it.
   Conexion CnnPar;
   Guardia g(interlocutor);
+  std::optional<std::string> desconocida;
   try {
     g.Paso([&] { CnnPar.Open(ArmaConexion(cfg, EsJet(cfg) ? "dbpar.mdb" : "dbpar")); });
+    desconocida = ZonaDesconocida(g, CnnPar, filtro);
   } catch (const Abortado&) {
     return kErrorEjecucion;
   }
   if (abriendo.valid()) abriendo.wait();
+  if (desconocida) return Falla(*desconocida, kUso);
+
+  // The window's years rule: said before the run, and again in the summary.
+  if (const std::string aviso = motor::AniosSinLeer(cfg, *FecIni, *FecFin); !aviso.empty())
+    std::cerr << "velorina-export: aviso: " << aviso << "\n";
 
   ContextoExportacion ctx{cfg, CnnPar, filtro, interlocutor};
   ctx.previa = &previa;
+  ctx.cancelar = &gCancelar;
+  if (aSalidaEstandar) ctx.descriptor = STDOUT_FILENO;
+  const std::string ruta = aSalidaEstandar ? std::string("(salida estándar)") : a.salida;
   // A progress line only for a person watching: never in a pipe or a log.
   std::optional<cli::Avance> avance;
   if (::isatty(STDERR_FILENO)) {
@@ -160,14 +231,20 @@ int Ejecuta(const cli::Argumentos& a, const std::string& rutaApp, const std::str
     interlocutor.avance = &*avance;
     ctx.avance = [&avance](long n) { avance->Lineas(n); };
   }
-  bool hecho = a.orden == cli::Orden::Comprobantes
-                   ? GeneraContable(ctx, static_cast<std::int16_t>(a.tipo), a.salida, *FecIni, *FecFin)
-                   : GeneraCreditos(ctx, a.salida, *FecIni, *FecFin);
+  bool hecho = contable ? GeneraContable(ctx, static_cast<std::int16_t>(a.tipo), ruta, *FecIni, *FecFin)
+                        : GeneraCreditos(ctx, ruta, *FecIni, *FecFin);
   CnnPar.Close();
   if (avance) avance->Borra();
+  if (gSenal != 0 && !hecho) {
+    if (!aSalidaEstandar) std::cerr << "velorina-export: interrumpido; '" << a.salida << "' quedó como estaba\n";
+    TerminaPorSenal(gSenal);
+  }
   if (interlocutor.huboError) return kErrorEjecucion;
   if (!hecho) return interlocutor.rechazado ? Falla(existe, kExiste) : kErrorEjecucion;
-  std::cout << a.salida << "\n" << ctx.lineas << (ctx.lineas == 1 ? " línea escrita" : " líneas escritas") << "\n";
+  if (a.resumen || ::isatty(STDERR_FILENO)) std::cerr << TextoResumen(ctx.resumen, contable) << "\n";
+  // Standard output holds the file itself when it is the output.
+  if (!aSalidaEstandar)
+    std::cout << a.salida << "\n" << ctx.lineas << (ctx.lineas == 1 ? " línea escrita" : " líneas escritas") << "\n";
   return kBien;
 }
 
@@ -254,7 +331,7 @@ int main(int argc, char** argv) {
     return kBien;
   }
   if (!lectura.Valida()) {
-    std::cerr << "velorina-export: " << lectura.error << "\n\n" << cli::Uso();
+    std::cerr << cli::ErrorDeUso(lectura.error) << "\n";
     return kUso;
   }
   try {

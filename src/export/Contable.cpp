@@ -91,7 +91,8 @@ class Corrida {
   bool resultado() const { return resultado_; }
 
   void Ejecuta(std::int16_t tipo, const std::string& ruta, const Fecha& FecIni, const Fecha& FecFin) {
-    if (!motor::PuedeReemplazar(g_, "Archivo de Contabilidad", ruta)) return;
+    AtiendeCancelar(ctx_);
+    if (!motor::PuedeReemplazar(g_, ctx_, "Archivo de Contabilidad", ruta)) return;
     const MdMovi& cfg = ctx_.cfg;
     const bool conZona = zona_.Activo();
     motor::AbreBase(g_, cnnCon_, cfg, motor::NombreBase(cfg, "dbcon", FecIni), ctx_.previa);
@@ -119,7 +120,7 @@ class Corrida {
     Recordset rs;
     g_.Paso([&] { rs.Open(sql, cnnCon_); });
 
-    g_.Paso([&] { archivo_->Abre(ruta); });
+    g_.Paso([&] { motor::AbreSalida(*archivo_, ctx_, ruta); });
 
     precarga.Espera();
     PrimeraPasada(rs, conZona);
@@ -134,13 +135,15 @@ class Corrida {
     }
 
     cnnCon_.Close();
-    // The file is complete only once its buffer is on disk.
+    // The file is complete, and takes the place of the old one, only once
+    // its buffer is on disk.
+    AtiendeCancelar(ctx_);
     g_.Paso([&] { archivo_->Cierra(); });
     resultado_ = true;
     if (conZona) cnnMov_.Close();
   }
 
-  // Abort: the file keeps the lines written so far.
+  // Abort: the temporary file goes, an existing file stays as it was.
   void Aborta() { archivo_.reset(); }
 
  private:
@@ -153,8 +156,9 @@ class Corrida {
       escribe_ = true;
       if (conZona) DecideZona();
       while (g_.Prueba([&] { return !rs.Eof() && MismoComprobante(rs, c); })) {
+        AtiendeCancelar(ctx_);
         if (escribe_) EscribeFila(rs, c);
-        g_.Paso([&] { rs.MoveNext(); });
+        g_.Avanza([&] { rs.MoveNext(); });
       }
     }
   }
@@ -164,8 +168,9 @@ class Corrida {
     const Columnas c = BuscaColumnas(g_, rs, true);
     g_.Paso([&] { rs.MoveFirst(); });
     while (g_.Prueba([&] { return !rs.Eof(); })) {
+      AtiendeCancelar(ctx_);
       EscribeFila(rs, c);
-      g_.Paso([&] { rs.MoveNext(); });
+      g_.Avanza([&] { rs.MoveNext(); });
     }
   }
 
@@ -220,9 +225,16 @@ class Corrida {
       g_.Paso([&] { LeeValores(rs, c, v); });
     }
     registro_.clear();
+    Importe importe;
     ArmaRegistroContable(EntradaContable{*v[0], *v[1], *v[2], *v[3], *v[4], *v[5], *v[6], *v[7], *v[8], nit_, nombre_},
-                         registro_, g_);
-    if (g_.Paso([&] { archivo_->EscribeLinea(registro_); })) LineaEscrita(ctx_);
+                         registro_, g_, &importe);
+    if (!g_.Paso([&] { archivo_->EscribeLinea(registro_); })) {
+      ++ctx_.resumen.omitidos;
+      return;
+    }
+    LineaEscrita(ctx_);
+    Resumen& r = ctx_.resumen;
+    motor::Suma(r, importe.debito ? r.debitos : r.creditos, importe.monto);
   }
 
   // The NIT text of the row, "0" when blank.
@@ -266,7 +278,7 @@ class Corrida {
   motor::Documentos documentos_{cnnMov_};
   motor::ZonaClientes zona_;
   motor::Agencias agencias_;
-  std::optional<ArchivoSalida> archivo_{std::in_place};  // reset on Abort: closed, lines kept
+  std::optional<ArchivoSalida> archivo_{std::in_place};  // reset on Abort
   bool resultado_ = false;
 
   // The current voucher.
@@ -282,7 +294,7 @@ class Corrida {
 
 bool GeneraContable(ContextoExportacion& ctx, std::int16_t tipo, const std::string& ruta, const Fecha& FecIni,
                     const Fecha& FecFin) {
-  ctx.lineas = 0;
+  motor::Medida medida(ctx, ruta, FecIni, FecFin);
   Corrida corrida(ctx);
   try {
     corrida.Ejecuta(tipo, ruta, FecIni, FecFin);

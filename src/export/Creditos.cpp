@@ -32,7 +32,8 @@ class Corrida {
   bool resultado() const { return resultado_; }
 
   void Ejecuta(const std::string& ruta, const Fecha& FecIni, const Fecha& FecFin) {
-    if (!motor::PuedeReemplazar(g_, "Archivo de Créditos", ruta)) return;
+    AtiendeCancelar(ctx_);
+    if (!motor::PuedeReemplazar(g_, ctx_, "Archivo de Créditos", ruta)) return;
     const MdMovi& cfg = ctx_.cfg;
     // The look-up tables come from CnnPar while the invoices are opened.
     motor::Precarga precarga([this] {
@@ -45,19 +46,21 @@ class Corrida {
     Recordset rs;
     g_.Paso([&] { rs.Open(sql, cnnMov_); });
 
-    g_.Paso([&] { archivo_->Abre(ruta); });
+    g_.Paso([&] { motor::AbreSalida(*archivo_, ctx_, ruta); });
 
     precarga.Espera();
     if (g_.Prueba([&] { return rs.RecordCount() >= 1; })) Filas(rs);
 
     rs.Close();
     cnnMov_.Close();
-    // The file is complete only once its buffer is on disk.
+    // The file is complete, and takes the place of the old one, only once
+    // its buffer is on disk.
+    AtiendeCancelar(ctx_);
     g_.Paso([&] { archivo_->Cierra(); });
     resultado_ = true;
   }
 
-  // Abort: the file keeps the lines written so far.
+  // Abort: the temporary file goes, an existing file stays as it was.
   void Aborta() { archivo_.reset(); }
 
  private:
@@ -75,11 +78,12 @@ class Corrida {
     c.net = motor::Columna(g_, rs, "FAC_NET");
     g_.Paso([&] { rs.MoveFirst(); });
     while (g_.Prueba([&] { return !rs.Eof(); })) {
+      AtiendeCancelar(ctx_);
       g_.Paso([&] { cliente_.assign(motor::VistaTexto(rs.Campo(c.cli), aux_)); });
       bool escribe = true;
       if (zona_.Activo()) zona_.Decide(g_, cliente_, escribe);
       if (escribe) EscribeLinea(rs, c);
-      g_.Paso([&] { rs.MoveNext(); });
+      g_.Avanza([&] { rs.MoveNext(); });
     }
   }
 
@@ -99,7 +103,12 @@ class Corrida {
     });
     linea_.clear();
     ArmaLineaCredito(EntradaCredito{*v[0], *v[1], *v[2], *v[3], cliente_, agencia_, nombre_}, redondeado_, linea_, g_);
-    if (g_.Paso([&] { archivo_->EscribeLinea(linea_); })) LineaEscrita(ctx_);
+    if (!g_.Paso([&] { archivo_->EscribeLinea(linea_); })) {
+      ++ctx_.resumen.omitidos;
+      return;
+    }
+    LineaEscrita(ctx_);
+    motor::Suma(ctx_.resumen, ctx_.resumen.debitos, redondeado_);
   }
 
   ContextoExportacion& ctx_;
@@ -107,7 +116,7 @@ class Corrida {
   Conexion cnnMov_;
   motor::ZonaClientes zona_;
   motor::Agencias agencias_;
-  std::optional<ArchivoSalida> archivo_{std::in_place};  // reset on Abort: closed, lines kept
+  std::optional<ArchivoSalida> archivo_{std::in_place};  // reset on Abort
   bool resultado_ = false;
 
   std::string cliente_, agencia_, nombre_, linea_, aux_;
@@ -117,7 +126,7 @@ class Corrida {
 }  // namespace
 
 bool GeneraCreditos(ContextoExportacion& ctx, const std::string& ruta, const Fecha& FecIni, const Fecha& FecFin) {
-  ctx.lineas = 0;
+  motor::Medida medida(ctx, ruta, FecIni, FecFin);
   Corrida corrida(ctx);
   try {
     corrida.Ejecuta(ruta, FecIni, FecFin);

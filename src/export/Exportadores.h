@@ -38,6 +38,7 @@ struct Resumen {
   long omitidos = 0;       // records skipped after Omitir
   Moneda debitos{};        // accounting: debit amounts written; credits: the net total
   Moneda creditos{};       // accounting: credit amounts written
+  bool fueraDeRango = false;  // a total went beyond what currency holds
   double segundos = 0;     // length of the run
   std::string aviso;       // what the user should know besides (a year not read, ...)
 };
@@ -60,7 +61,11 @@ struct ContextoExportacion {
   // Optional: set from another thread (the window's Cancelar, an interrupt);
   // the run stops before its next record, as after Abort.
   const std::atomic<bool>* cancelar = nullptr;
-  Resumen resumen;  // out: the last run's, once it finished
+  Resumen resumen{};  // out: the last run's, once it finished
+  // Optional: an open descriptor written instead of the path (the command
+  // line's standard output); no question, no temporary file, left open.
+  // The path then only names it in messages.
+  int descriptor = -1;
 };
 
 inline constexpr long kLineasPorAvance = 1024;
@@ -68,6 +73,11 @@ inline constexpr long kLineasPorAvance = 1024;
 // Counts one line written, and tells `avance` now and then.
 inline void LineaEscrita(ContextoExportacion& ctx) {
   if (++ctx.lineas % kLineasPorAvance == 0 && ctx.avance) ctx.avance(ctx.lineas);
+}
+
+// Before each record: a cancelled run ends as after Abort.
+inline void AtiendeCancelar(const ContextoExportacion& ctx) {
+  if (ctx.cancelar && ctx.cancelar->load(std::memory_order_relaxed)) throw Abortado{};
 }
 
 enum TipoComprobante : std::int16_t {

@@ -47,17 +47,48 @@ std::string CondicionFecha(const MdMovi& cfg, const Fecha& FecIni, const Fecha& 
   return " BETWEEN '" + FormatoAAAAMMDD(FecIni) + "' AND '" + FormatoAAAAMMDD(FecFin) + "'";
 }
 
-bool PuedeReemplazar(Guardia& g, const std::string& titulo, const std::string& ruta) {
+bool PuedeReemplazar(Guardia& g, const ContextoExportacion& ctx, const std::string& titulo, const std::string& ruta) {
+  if (ctx.descriptor >= 0) return true;
   bool existe = false;
   g.Paso([&] {
     std::error_code ec;
     existe = std::filesystem::exists(std::filesystem::path(ruta), ec);
     if (ec && ec != std::errc::no_such_file_or_directory && ec != std::errc::not_a_directory)
-      throw ErrorDeArchivo(ec.value());
+      throw ErrorDeArchivo(ec.value(), ruta);
   });
   if (!existe) return true;
   return g.interlocutor().PreguntaSiNo(titulo,
                                        "El archivo '" + ruta + "' existe !" + "\r\n" + " ¿ Desea reemplazarlo ?");
+}
+
+void AbreSalida(ArchivoSalida& archivo, const ContextoExportacion& ctx, const std::string& ruta) {
+  if (ctx.descriptor >= 0) archivo.AbreDescriptor(ctx.descriptor, ruta);
+  else archivo.Abre(ruta);
+}
+
+std::string AniosSinLeer(const MdMovi& cfg, const Fecha& FecIni, const Fecha& FecFin) {
+  if (!EsJet(cfg) || FecFin.anio <= FecIni.anio) return {};
+  std::string anios = std::to_string(FecIni.anio + 1);
+  if (FecFin.anio > FecIni.anio + 1) anios += " a " + std::to_string(FecFin.anio);
+  return "no se leyeron los movimientos de " + anios + " (con archivos de Access solo se leen los de " +
+         std::to_string(FecIni.anio) + ")";
+}
+
+Medida::Medida(ContextoExportacion& ctx, const std::string& ruta, const Fecha& FecIni, const Fecha& FecFin)
+    : ctx_(ctx), inicio_(std::chrono::steady_clock::now()) {
+  ctx.lineas = 0;
+  ctx.resumen = Resumen{};
+  ctx.resumen.ruta = ruta;
+  ctx.resumen.aviso = AniosSinLeer(ctx.cfg, FecIni, FecFin);
+}
+
+Medida::~Medida() {
+  ctx_.resumen.registros = ctx_.lineas;
+  ctx_.resumen.segundos = std::chrono::duration<double>(std::chrono::steady_clock::now() - inicio_).count();
+}
+
+void Suma(Resumen& r, Moneda& total, Moneda monto) {
+  if (__builtin_add_overflow(total.diezmilesimas, monto.diezmilesimas, &total.diezmilesimas)) r.fueraDeRango = true;
 }
 
 void AbreBase(Guardia& g, Conexion& cnn, const MdMovi& cfg, const std::string& nombre, ConexionPrevia* previa) {

@@ -2,6 +2,7 @@
 // condition, the overwrite question, the client's zone and the agency names.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -17,6 +18,7 @@
 #include "../platform/Valor.h"
 #include "../platform/db/Conexion.h"
 #include "../settings/MdMovi.h"
+#include "Escritor.h"
 #include "Exportadores.h"
 
 namespace velorina::motor {
@@ -29,8 +31,35 @@ std::string NombreBase(const MdMovi& cfg, std::string_view base, const Fecha& Fe
 std::string CondicionFecha(const MdMovi& cfg, const Fecha& FecIni, const Fecha& FecFin);
 
 // Before a file is replaced the user is asked. True when the run may go on
-// (no file there, or Yes).
-bool PuedeReemplazar(Guardia& g, const std::string& titulo, const std::string& ruta);
+// (no file there, or Yes, or the run writes to a descriptor).
+bool PuedeReemplazar(Guardia& g, const ContextoExportacion& ctx, const std::string& titulo, const std::string& ruta);
+
+// Opens the run's output: the path, or the context's descriptor.
+void AbreSalida(ArchivoSalida& archivo, const ContextoExportacion& ctx, const std::string& ruta);
+
+// On Access files a range that reaches into a later year reads only the
+// first year's files: the words that say which movements were not read
+// ("no se leyeron los movimientos de 2027 ..."); empty otherwise.
+std::string AniosSinLeer(const MdMovi& cfg, const Fecha& FecIni, const Fecha& FecFin);
+
+// The summary of one run, kept as it goes: from its construction (which
+// starts ctx.resumen and the count afresh) to its destruction (which sets
+// the count and the time, however the run ended).
+class Medida {
+ public:
+  Medida(ContextoExportacion& ctx, const std::string& ruta, const Fecha& FecIni, const Fecha& FecFin);
+  ~Medida();
+  Medida(const Medida&) = delete;
+  Medida& operator=(const Medida&) = delete;
+
+ private:
+  ContextoExportacion& ctx_;
+  std::chrono::steady_clock::time_point inicio_;
+};
+
+// Adds an amount written to one of the summary's totals (exact; beyond the
+// range of currency the summary says so).
+void Suma(Resumen& r, Moneda& total, Moneda monto);
 
 // Opens a database of the run: empty user and password, as the windows do.
 // A connection opened ahead for the same database is taken instead.

@@ -61,7 +61,7 @@ void AgregaAAAAMMDD(const Valor& v, std::string& d) {
 }
 
 template <class G>
-void ArmaContable(const EntradaContable& e, std::string& r, G& g) {
+void ArmaContable(const EntradaContable& e, std::string& r, G& g, Importe* importe = nullptr) {
   std::string tmp;  // text of a non-text value
   Campo(g, r, [&] { AgregaTexto(e.MOV_CIA, r); });
   // The date goes in twice: once written, its text is copied the second time.
@@ -93,6 +93,7 @@ void ArmaContable(const EntradaContable& e, std::string& r, G& g) {
   Campo(g, r, [&] { r.push_back(debito ? 'D' : 'C'); });
   Moneda monto;
   g.Paso([&] { monto = ComoMoneda(debito ? e.MOV_DEB : e.MOV_CRE); });
+  if (importe) *importe = {debito, monto};
   std::string plano;  // short: stays in the small-string buffer
   PartesDecimalesVista partes{"0", "0"};
   g.Paso([&] {
@@ -152,14 +153,14 @@ void ArmaRapido(std::string& d, Directo&& directo, Guardado&& guardado) {
 
 }  // namespace
 
-void ArmaRegistroContable(const EntradaContable& e, std::string& registro, Guardia& g) {
+void ArmaRegistroContable(const EntradaContable& e, std::string& registro, Guardia& g, Importe* importe) {
   ArmaRapido(
       registro,
       [&] {
         SinGuardia sg;
-        ArmaContable(e, registro, sg);
+        ArmaContable(e, registro, sg, importe);
       },
-      [&] { ArmaContable(e, registro, g); });
+      [&] { ArmaContable(e, registro, g, importe); });
 }
 
 std::string RegistroContable(const EntradaContable& e) {

@@ -25,9 +25,15 @@ struct EntradaContable {
   std::string_view nit;      // NIT text of the row (already "0" when blank; the builder applies the rule again harmlessly)
   std::string_view agencia;  // AGE_NOM found, or empty
 };
+// The amount a record carries: the exact value behind its amount field.
+struct Importe {
+  bool debito = true;  // "D"; "C" otherwise
+  Moneda monto{};
+};
 // Appends the record (without line end) to `registro`. Each field is one guarded step:
 // a field whose step fails and is answered Ignore is missing from the record.
-void ArmaRegistroContable(const EntradaContable& e, std::string& registro, Guardia& g);
+// `importe`, when given, gets the record's amount.
+void ArmaRegistroContable(const EntradaContable& e, std::string& registro, Guardia& g, Importe* importe = nullptr);
 std::string RegistroContable(const EntradaContable& e);  // unguarded convenience: errors propagate
 
 struct EntradaCredito {

@@ -1,13 +1,71 @@
-// The summary line of a finished run.
+// The summary line of a finished run, with Spanish number forms: "." between
+// thousands, "," before decimals.
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
 #include <string>
 
 #include "Exportadores.h"
 
 namespace velorina {
 
+namespace {
+
+// Digits of a whole number with "." every three from the right.
+std::string Miles(std::uint64_t n) {
+  std::string digitos = std::to_string(n), r;
+  for (std::size_t i = 0; i < digitos.size(); ++i) {
+    if (i > 0 && (digitos.size() - i) % 3 == 0) r += '.';
+    r += digitos[i];
+  }
+  return r;
+}
+
+// Two decimals always, the third and fourth only when the amount has them.
+std::string Importe(Moneda m) {
+  const bool negativo = m.diezmilesimas < 0;
+  // Through unsigned: the most negative amount has no positive twin.
+  const std::uint64_t magnitud = negativo ? 0 - static_cast<std::uint64_t>(m.diezmilesimas)
+                                          : static_cast<std::uint64_t>(m.diezmilesimas);
+  std::string decimales = std::to_string(10000 + magnitud % 10000).substr(1);
+  while (decimales.size() > 2 && decimales.back() == '0') decimales.pop_back();
+  return (negativo ? "-" : "") + Miles(magnitud / 10000) + "," + decimales;
+}
+
+std::string Segundos(double s) {
+  char b[32];
+  std::snprintf(b, sizeof b, "%.1f", s < 0 ? 0.0 : s);
+  std::string t = b;
+  for (char& c : t)
+    if (c == '.') c = ',';
+  return t + " s";
+}
+
+// The difference of two totals, never negative and never overflowing.
+Moneda Diferencia(Moneda a, Moneda b) {
+  std::int64_t d = 0;
+  if (__builtin_sub_overflow(a.diezmilesimas, b.diezmilesimas, &d) || d == INT64_MIN) return {INT64_MAX};
+  return {d < 0 ? -d : d};
+}
+
+}  // namespace
+
 std::string TextoResumen(const Resumen& r, bool contable) {
   std::string s = contable ? "Archivo de Contabilidad: " : "Archivo de Créditos: ";
-  s += std::to_string(r.registros) + " registros — " + r.ruta;
+  s += Miles(static_cast<std::uint64_t>(r.registros < 0 ? 0 : r.registros));
+  s += r.registros == 1 ? " registro" : " registros";
+  if (r.fueraDeRango) {
+    s += ", totales fuera del rango de la moneda";
+  } else if (contable) {
+    s += ", débitos " + Importe(r.debitos) + ", créditos " + Importe(r.creditos);
+    if (r.debitos != r.creditos) s += ", descuadre de " + Importe(Diferencia(r.debitos, r.creditos));
+  } else {
+    s += ", total neto " + Importe(r.debitos);
+  }
+  if (r.omitidos > 0)
+    s += ", " + Miles(static_cast<std::uint64_t>(r.omitidos)) + (r.omitidos == 1 ? " registro omitido" : " registros omitidos");
+  if (!r.aviso.empty()) s += ", " + r.aviso;
+  s += ", " + Segundos(r.segundos) + " — " + r.ruta;
   return s;
 }
 

@@ -19,12 +19,12 @@ Descriptor& Descriptor::operator=(Descriptor&& o) noexcept {
   return *this;
 }
 
-void Descriptor::Cierra() {
-  if (fd_ < 0) throw ErrorClasico(ErrNombreArchivo);
+void Descriptor::Cierra(const std::string& ruta) {
+  if (fd_ < 0) throw ErrorClasico(ErrNombreArchivo, ruta);
   int fd = fd_;
   fd_ = -1;
   // On Linux the descriptor is released even when close fails (EINTR included).
-  if (::close(fd) != 0 && errno != EINTR) throw ErrorDeArchivo(errno);
+  if (::close(fd) != 0 && errno != EINTR) throw ErrorDeArchivo(errno, ruta);
 }
 
 void Descriptor::CierraCallado() noexcept {
@@ -40,15 +40,15 @@ Descriptor AbreArchivo(const std::string& ruta, int flags, mode_t modo) {
   return Descriptor(fd);
 }
 
-void EscribeTodo(int fd, std::string_view datos, std::size_t& hecho) {
-  if (fd < 0) throw ErrorClasico(ErrNombreArchivo);
+void EscribeTodo(int fd, std::string_view datos, std::size_t& hecho, const std::string& ruta) {
+  if (fd < 0) throw ErrorClasico(ErrNombreArchivo, ruta);
   while (hecho < datos.size()) {
     ssize_t n = ::write(fd, datos.data() + hecho, datos.size() - hecho);
     if (n < 0) {
       if (errno == EINTR) continue;
-      throw ErrorDeArchivo(errno);
+      throw ErrorDeArchivo(errno, ruta);
     }
-    if (n == 0) throw ErrorDeArchivo(ENOSPC);
+    if (n == 0) throw ErrorDeArchivo(ENOSPC, ruta);
     hecho += static_cast<std::size_t>(n);
   }
 }

@@ -23,8 +23,9 @@ class Descriptor {
 
   int fd() const { return fd_; }
   bool Abierto() const { return fd_ >= 0; }
-  // Closes; the descriptor is gone even when close reports an error.
-  void Cierra();
+  // Closes; the descriptor is gone even when close reports an error, which
+  // names `ruta` when given.
+  void Cierra(const std::string& ruta = {});
   void CierraCallado() noexcept;
 
  private:
@@ -35,8 +36,9 @@ class Descriptor {
 Descriptor AbreArchivo(const std::string& ruta, int flags, mode_t modo = 0);
 
 // Writes datos[hecho..] to the end. `hecho` counts what reached the file, so
-// that a retry after an error goes on where the failed write stopped.
-void EscribeTodo(int fd, std::string_view datos, std::size_t& hecho);
+// that a retry after an error goes on where the failed write stopped. Errors
+// name `ruta` when given.
+void EscribeTodo(int fd, std::string_view datos, std::size_t& hecho, const std::string& ruta = {});
 
 // Reads up to `n` bytes; 0 at the end of the file.
 std::size_t LeeAlgo(int fd, char* destino, std::size_t n);

@@ -7,6 +7,12 @@
 //             (for a test, with the steps that the test guards);
 //   Abort  -> Abortado is thrown; the procedure catches it at its top, runs
 //             its own abort action and leaves.
+// A failure answered Ignore is not asked again by the same Guardia when the
+// same step fails again the same way (number and description): the step is
+// skipped as if Ignore had been answered, so that a failure that repeats for
+// every record is asked once per run. A step that moves to the next row
+// (Avanza) is always asked: skipped silently, a loop would go round the same
+// row for ever.
 #pragma once
 
 #include <deque>
@@ -49,7 +55,15 @@ class Guardia {
   template <class F>
   bool Paso(F&& paso) {
     using Tipo = std::remove_reference_t<F>;
-    return Ejecuta(&Llama<Tipo>, const_cast<void*>(static_cast<const void*>(std::addressof(paso))));
+    return Ejecuta(&Llama<Tipo>, const_cast<void*>(static_cast<const void*>(std::addressof(paso))), true);
+  }
+
+  // A step that moves through the rows: the same as Paso, but asked every
+  // time it fails.
+  template <class F>
+  bool Avanza(F&& paso) {
+    using Tipo = std::remove_reference_t<F>;
+    return Ejecuta(&Llama<Tipo>, const_cast<void*>(static_cast<const void*>(std::addressof(paso))), false);
   }
 
   // Runs the test of a condition or a loop. Ignore counts as passed: the
@@ -71,19 +85,23 @@ class Guardia {
   static void Llama(void* paso) {
     (*static_cast<F*>(paso))();
   }
-  bool Ejecuta(void (*llama)(void*), void* paso);
+  bool Ejecuta(void (*llama)(void*), void* paso, bool recuerda);
 
-  // True for Retry, false for Ignore; throws on Abort.
-  bool Pregunta(int numero, const std::string& descripcion) {
-    switch (interlocutor_.AvisoError(numero, descripcion)) {
-      case Respuesta::Reintentar: return true;
-      case Respuesta::Ignorar: return false;
-      case Respuesta::Abortar: break;
-    }
-    throw Abortado{};
-  }
+  // True for Retry, false for Ignore; throws on Abort. `llama` names the
+  // step; with `recuerda`, an Ignore holds for its later failures alike.
+  bool Pregunta(void (*llama)(void*), bool recuerda, int numero, const std::string& descripcion);
+
+  // A failure answered Ignore: the step (its caller, one per lambda) and the error.
+  struct Omitido {
+    void (*llama)(void*);
+    int numero;
+    std::string descripcion;
+  };
+
+  static constexpr std::size_t kTopeOmitidos = 256;  // beyond it, asked again
 
   Interlocutor& interlocutor_;
+  std::vector<Omitido> omitidos_;
 };
 
 // Answers from a script, for tests and batch runs. Every prompt is recorded.

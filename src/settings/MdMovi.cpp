@@ -109,9 +109,9 @@ void AplicaLinea(std::string_view linea, MdMovi& m) {
 Descriptor AbreIniPrivado(const std::string& ruta) {
   Descriptor fd = AbreArchivo(ruta, O_WRONLY | O_CREAT, 0600);
   struct stat st;
-  if (::fstat(fd.fd(), &st) != 0) throw ErrorDeArchivo(errno);
-  if (st.st_uid == ::geteuid() && ::fchmod(fd.fd(), 0600) != 0) throw ErrorDeArchivo(errno);
-  if (::ftruncate(fd.fd(), 0) != 0) throw ErrorDeArchivo(errno);
+  if (::fstat(fd.fd(), &st) != 0) throw ErrorDeArchivo(errno, ruta);
+  if (st.st_uid == ::geteuid() && ::fchmod(fd.fd(), 0600) != 0) throw ErrorDeArchivo(errno, ruta);
+  if (::ftruncate(fd.fd(), 0) != 0) throw ErrorDeArchivo(errno, ruta);
   return fd;
 }
 
@@ -145,7 +145,7 @@ bool LeeConexionDe(const std::string& ruta, MdMovi& m, Interlocutor& interlocuto
       AplicaLinea(linea, m);
     }
     m.CnnCargada = true;
-    g.Paso([&] { fd.Cierra(); });
+    g.Paso([&] { fd.Cierra(ruta); });
   } catch (const Abortado&) {
     return false;  // the descriptor closes itself
   }
@@ -171,9 +171,9 @@ bool GrabaConexionEn(const std::string& ruta, MdMovi& m, TipoConexion tipo, cons
       AgregaCp1252(*valores[k], bytes);
       bytes += "\r\n";
       std::size_t hecho = 0;
-      g.Paso([&] { EscribeTodo(fd.fd(), bytes, hecho); });
+      g.Paso([&] { EscribeTodo(fd.fd(), bytes, hecho, ruta); });
     }
-    g.Paso([&] { fd.Cierra(); });
+    g.Paso([&] { fd.Cierra(ruta); });
   } catch (const Abortado&) {
     return false;  // the values in memory stay those from before
   }

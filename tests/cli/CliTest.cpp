@@ -6,6 +6,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
+
 #include <fcntl.h>
 #include <sys/ioctl.h>
 
@@ -52,6 +54,8 @@ class Cli : public ::testing::Test {
     prueba::Fixtura f;
     f.tablas = {
         {"NIT", {{"800100200", "Cliente Norte", 1, "01", "011"}, {"800100300", "Cliente Sur", 1, "02", "021"}}},
+        {"ZONAS", {{"01", "Norte"}, {"02", "Sur"}}},
+        {"SUBZONAS", {{"011", "Norte uno", "01"}, {"021", "Sur uno", "02"}}},
         {"AGENCIAS", {{"01", "800100200", "Bogotá Centro"}}},
         {"MOVIMIENTO",
          {{"RC", 10, "01", Fecha{2026, 3, 15}, "110505", "500", "Recibo", "800100200", Mo("150"), Mo("0"), "REC", "01", "01"},
@@ -154,7 +158,7 @@ TEST_F(Cli, MensajesYEstados) {
     int estado;
     std::string err;  // the whole of standard error, or its start when it ends in "..."
   };
-  const std::string uso = "\n\n" + cli::Uso();
+  const std::string uso = ". Use --help para ver el uso.\n";
   const std::vector<Caso> casos = {
       {"sin orden", {}, 2, "velorina-export: falta la orden (comprobantes, creditos o conexion)" + uso},
       {"orden desconocida", {"listar"}, 2, "velorina-export: orden desconocida: 'listar'" + uso},
@@ -163,16 +167,20 @@ TEST_F(Cli, MensajesYEstados) {
       {"falta salida", {"creditos", "--desde", "01-03-2026", "--hasta", "31-03-2026"}, 2, "velorina-export: falta --salida" + uso},
       {"tipo fuera de la lista", Orden("comprobantes", {"--tipo", "5"}), 2,
        "velorina-export: tipo de comprobante no válido: '5' (0 a 4)" + uso},
+      {"resumen con valor", Orden("comprobantes", {"--resumen=si"}), 2, "velorina-export: opción desconocida: '--resumen=si'" + uso},
       {"sin movi.ini", Orden("comprobantes", {"--ini", "/no/existe/movi.ini"}), 2,
        SinConexion("/no/existe/movi.ini", " --ini /no/existe/movi.ini")},
       {"fecha inicial", {"creditos", "--desde", "31-02-2026", "--hasta", "31-03-2026", "--salida", "x", "--ini", ini_}, 2,
-       "Fecha Inicial Incorrecta !\n"},
+       "Fecha Inicial Incorrecta ! --desde '31-02-2026': se espera un día que exista, en la forma DD-MM-AAAA\n"},
       {"fecha final", {"creditos", "--desde", "01-03-2026", "--hasta", "1-3-2026", "--salida", "x", "--ini", ini_}, 2,
-       "Fecha Final Incorrecta !\n"},
+       "Fecha Final Incorrecta ! --hasta '1-3-2026': se espera un día que exista, en la forma DD-MM-AAAA\n"},
       {"intervalo", {"creditos", "--desde", "02-03-2026", "--hasta", "01-03-2026", "--salida", "x", "--ini", ini_}, 2,
        "Intervalo de fechas incorrecto !\n"},
       {"zona vacía", Orden("creditos", {"--zona", " "}), 2, "Deb seleccionar un registro de la lista de zonas !\n"},
       {"subzona vacía", Orden("creditos", {"--subzona", ""}), 2, "Deb seleccionar un registro de la lista de sub-zonas !\n"},
+      {"zona que no existe", Orden("creditos", {"--zona", "99"}), 2, "velorina-export: la zona '99' no está en ZONAS\n"},
+      {"sub-zona que no existe", Orden("comprobantes", {"--zona", "01", "--subzona", "X1"}), 2,
+       "velorina-export: la sub-zona 'X1' no está en SUBZONAS\n"},
   };
   for (const auto& c : casos) {
     SCOPED_TRACE(c.nombre);
@@ -279,7 +287,7 @@ TEST_F(Cli, ConexionJuntoAlProgramaYLuegoExporta) {
 }
 
 TEST_F(Cli, ConexionMensajes) {
-  const std::string uso = "\n\n" + cli::Uso();
+  const std::string uso = ". Use --help para ver el uso.\n";
   const std::string nuevo = dir_.ruta() + "/nuevo.ini";
   struct Caso {
     const char* nombre;
@@ -423,15 +431,134 @@ TEST_F(Cli, AvanceSoloEnTerminal) {
   EXPECT_EQ(t.estado, 0) << t.pantalla;
   EXPECT_EQ(t.out, salida_ + "\n2100 líneas escritas\n");
   // The first count is drawn at once; later ones at most four times a second.
+  // The line is cleared, and the summary follows on a line of its own.
   EXPECT_EQ(t.pantalla.rfind("\r1024 líneas escritas, 0:0", 0), 0u) << t.pantalla;
-  EXPECT_EQ(t.pantalla.substr(t.pantalla.size() - 4), "\r\033[K") << t.pantalla;
-  EXPECT_EQ(t.pantalla.find('\n'), std::string::npos);
+  const std::size_t resumen = t.pantalla.find("Archivo de Contabilidad: 2.100 registros, débitos 2.100,00, créditos 0,00, "
+                                              "descuadre de 2.100,00, ");
+  ASSERT_NE(resumen, std::string::npos) << t.pantalla;
+  EXPECT_EQ(t.pantalla.substr(resumen - 4, 4), "\r\033[K") << t.pantalla;
+  EXPECT_TRUE(t.pantalla.ends_with(" s — " + salida_ + "\r\n")) << t.pantalla;
+  EXPECT_EQ(t.pantalla.find('\n'), t.pantalla.size() - 1);
 
   Salida s = Corre(args);
   EXPECT_EQ(s.estado, 0);
   EXPECT_EQ(s.err, "");
   EXPECT_EQ(s.out, salida_ + "\n2100 líneas escritas\n");
 }
+
+// --resumen: the summary line on standard error also when it is not a
+// terminal; `--salida -`: the file itself on standard output, and no summary
+// of paths there.
+TEST_F(Cli, ResumenYSalidaEstandar) {
+  Salida s = Corre(Orden("comprobantes", {"--resumen"}));
+  EXPECT_EQ(s.estado, 0) << s.err;
+  EXPECT_EQ(s.out, salida_ + "\n2 líneas escritas\n");
+  const std::string inicio =
+      "Archivo de Contabilidad: 2 registros, débitos 152,00, créditos 0,00, descuadre de 152,00, ";
+  EXPECT_EQ(s.err.rfind(inicio, 0), 0u) << s.err;
+  EXPECT_TRUE(s.err.ends_with(" s — " + salida_ + "\n")) << s.err;
+
+  s = Corre(Orden("creditos", {"--resumen", "--reemplazar"}));
+  EXPECT_EQ(s.err.rfind("Archivo de Créditos: 1 registro, total neto 1.500,00, ", 0), 0u) << s.err;
+
+  fs::remove(salida_);
+  std::vector<std::string> args = Orden("comprobantes");
+  args[6] = "-";
+  s = Corre(args);
+  EXPECT_EQ(s.estado, 0) << s.err;
+  EXPECT_EQ(s.out, kRc10 + kRc11);
+  EXPECT_EQ(s.err, "");
+  args.push_back("--resumen");
+  s = Corre(args);
+  EXPECT_EQ(s.out, kRc10 + kRc11);
+  EXPECT_NE(s.err.find(" s — (salida estándar)\n"), std::string::npos) << s.err;
+  EXPECT_FALSE(fs::exists(salida_));
+  EXPECT_FALSE(fs::exists(dir_.ruta() + "/-"));
+}
+
+// On Access files a range into the next year: the export goes on with the
+// first year's files, and says which year's movements were not read.
+TEST_F(Cli, RangoEntreDosAnios) {
+  Salida s = Corre({"comprobantes", "--desde", "01-03-2026", "--hasta", "31-01-2027", "--salida", salida_, "--ini", ini_,
+                    "--resumen"});
+  EXPECT_EQ(s.estado, 0) << s.err;
+  EXPECT_EQ(Lee(salida_), kRc10 + kRc11);
+  const std::string aviso = "no se leyeron los movimientos de 2027 (con archivos de Access solo se leen los de 2026)";
+  EXPECT_EQ(s.err.rfind("velorina-export: aviso: " + aviso + "\n", 0), 0u) << s.err;
+  EXPECT_NE(s.err.find(", " + aviso + ", "), std::string::npos) << s.err;
+}
+
+// Interrupted mid-run (Ctrl+C, SIGTERM, SIGHUP): the old file as it was and
+// no temporary file; the program ends by the signal. Killed (SIGKILL): the old
+// file as it was; the temporary file may remain, under its hidden name.
+TEST_F(Cli, InterrumpidoDejaElArchivoAnterior) {
+  prueba::Fixtura f;
+  std::vector<std::vector<Valor>> filas;
+  for (std::int64_t n = 1; n <= 150000; ++n)
+    filas.push_back({"CN", n, "01", Fecha{2026, 3, 20}, "111005", "900", "Consignación", "800100200", Mo("1"), Mo("0"),
+                     "CNS", "01", "N"});
+  f.tablas = {{"NIT", {{"800100200", "Cliente Norte", 1, "01", "011"}}}, {"MOVIMIENTO", filas}};
+  prueba::DirTemporal grandes("cli-interrumpido");
+  prueba::CreaDatosSqlite(f, grandes.ruta());
+  Escribe(ini_, "{TYPE}=JET\r\n{SERVER}=" + grandes.ruta() + "/\r\n{DBNAME}=\r\n{USERNAME}=\r\n{PASSWORD}=\r\n");
+  const std::string err = dir_.ruta() + "/err";
+  auto temporales = [&] {
+    std::vector<fs::path> r;
+    for (const auto& e : fs::directory_iterator(dir_.ruta())) {
+      const std::string n = e.path().filename().string();
+      if (n.rfind(".salida.txt.", 0) == 0 && n.size() == 26 && n.substr(n.size() - 8) == ".parcial") r.push_back(e.path());
+    }
+    return r;
+  };
+  for (int senal : {SIGINT, SIGTERM, SIGHUP, SIGKILL}) {
+    SCOPED_TRACE(senal);
+    Escribe(salida_, "previo");
+    const pid_t hijo = ::fork();
+    ASSERT_GE(hijo, 0);
+    if (hijo == 0) {
+      const int e = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      const int nulo = ::open("/dev/null", O_RDWR);
+      ::dup2(nulo, 0);
+      ::dup2(nulo, 1);
+      ::dup2(e, 2);
+      ::execl(VELORINA_EXPORT, VELORINA_EXPORT, "comprobantes", "--desde", "20-03-2026", "--hasta", "20-03-2026",
+              "--tipo", "1", "--salida", salida_.c_str(), "--ini", ini_.c_str(), "--reemplazar",
+              static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    // Mid-run: once the temporary file has its first block.
+    bool enCurso = false;
+    for (int i = 0; i < 30000 && !enCurso; ++i) {
+      for (const auto& t : temporales()) {
+        std::error_code ec;
+        if (fs::file_size(t, ec) > 0 && !ec) enCurso = true;
+      }
+      if (!enCurso) ::usleep(1000);
+    }
+    EXPECT_TRUE(enCurso);
+    ::kill(hijo, senal);
+    int estado = 0;
+    ::waitpid(hijo, &estado, 0);
+    EXPECT_TRUE(WIFSIGNALED(estado) && WTERMSIG(estado) == senal) << estado << " " << Lee(err);
+    EXPECT_EQ(Lee(salida_), "previo");
+    if (senal == SIGKILL) {
+      for (const auto& t : temporales()) fs::remove(t);
+    } else {
+      EXPECT_TRUE(temporales().empty());
+      EXPECT_EQ(Lee(err), "velorina-export: interrumpido; '" + salida_ + "' quedó como estaba\n");
+    }
+  }
+}
+
+#ifdef VELORINA_MUESTRA
+TEST_F(Cli, MuestraAyuda) {
+  Salida s = Corre({"--help"}, VELORINA_MUESTRA);
+  EXPECT_EQ(s.estado, 0);
+  EXPECT_EQ(s.out.rfind("uso: velorina-muestra ", 0), 0u) << s.out;
+  EXPECT_EQ(s.err, "");
+  EXPECT_EQ(Corre({"--nada"}, VELORINA_MUESTRA).estado, 2);
+}
+#endif
 
 TEST(Avance, SeDibujaPocasVecesYSeBorra) {
   using namespace std::chrono;

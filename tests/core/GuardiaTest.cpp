@@ -87,7 +87,7 @@ TEST_F(GuardiaTest, CadaRespuesta) {
     EXPECT_EQ(p.Corre(yo, ruta_), c.resultado);
     ASSERT_EQ(yo.avisos.size(), 1u);
     EXPECT_EQ(yo.avisos[0].numero, 57);
-    EXPECT_EQ(yo.avisos[0].descripcion, "Device I/O error");
+    EXPECT_EQ(yo.avisos[0].descripcion, "Error de E/S en el dispositivo");
     EXPECT_EQ(Contenido(ruta_), c.archivo);
     EXPECT_FALSE(EstaAbierto(p.fdAbierto)) << "the file must be closed on every path";
   }
@@ -109,7 +109,7 @@ TEST_F(GuardiaTest, ErrorAlAbrir) {
   EXPECT_FALSE(p.Corre(yo, dir_ + "/no/existe.txt"));
   ASSERT_EQ(yo.avisos.size(), 1u);
   EXPECT_EQ(yo.avisos[0].numero, 76);
-  EXPECT_EQ(yo.avisos[0].descripcion, "Path not found");
+  EXPECT_EQ(yo.avisos[0].descripcion, "No se encontró la ruta de acceso: '" + dir_ + "/no/existe.txt'");
 }
 
 // A loop whose test fails once: Ignore goes on with the steps that the test
@@ -133,6 +133,49 @@ TEST(Guardia, PruebaDeBucleQueFallaIgnorada) {
   EXPECT_EQ(vueltas, 4);
   ASSERT_EQ(yo.avisos.size(), 1u);
   EXPECT_EQ(yo.avisos[0].numero, 13);
+}
+
+// Omitir once for a failure that repeats: the same step failing the same way
+// is skipped without asking again; another step, another error, or a new
+// Guardia (a new run) asks.
+TEST(Guardia, OmitirSePreguntaUnaVezPorPasoYFalla) {
+  InterlocutorGuion yo;
+  yo.porDefecto = Respuesta::Ignorar;
+  Guardia g(yo);
+  int corridas = 0;
+  for (int i = 0; i < 100; ++i) {
+    EXPECT_FALSE(g.Paso([&] {
+      ++corridas;
+      throw ErrorClasico(ErrNombreArchivo, "/x/salida.txt");
+    }));
+    EXPECT_FALSE(g.Paso([&] { throw ErrorClasico(i < 50 ? ErrUsoInvalidoNull : ErrTiposIncompatibles); }));
+    EXPECT_TRUE(g.Prueba([&]() -> bool { throw ErrorClasico(ErrUsoInvalidoNull); }));
+  }
+  EXPECT_EQ(corridas, 100) << "the step is tried every time";
+  ASSERT_EQ(yo.avisos.size(), 4u);
+  EXPECT_EQ(yo.avisos[0].descripcion, "Nombre o número de archivo incorrecto: '/x/salida.txt'");
+  EXPECT_EQ(yo.avisos[1].numero, 94);
+  EXPECT_EQ(yo.avisos[2].numero, 94);  // the test, another step
+  EXPECT_EQ(yo.avisos[3].numero, 13);  // the same step, another failure
+
+  // Retry is never remembered.
+  InterlocutorGuion otro;
+  otro.respuestas = {Respuesta::Reintentar, Respuesta::Ignorar, Respuesta::Ignorar};
+  Guardia h(otro);
+  int veces = 0;
+  for (int i = 0; i < 3; ++i) h.Paso([&] {
+      ++veces;
+      throw ErrorClasico(ErrDiscoLleno);
+    });
+  EXPECT_EQ(otro.avisos.size(), 2u);  // Retry, then Ignore; then silent
+  EXPECT_EQ(veces, 4);
+
+  // A move to the next row is asked every time.
+  InterlocutorGuion cada;
+  cada.porDefecto = Respuesta::Ignorar;
+  Guardia k(cada);
+  for (int i = 0; i < 3; ++i) EXPECT_FALSE(k.Avanza([] { throw ErrorClasico(ErrDispositivoES); }));
+  EXPECT_EQ(cada.avisos.size(), 3u);
 }
 
 TEST(Guardia, PruebaReintentadaSeEvaluaDeNuevo) {
@@ -162,7 +205,7 @@ TEST(Guardia, SinMemoriaEsError7) {
   EXPECT_FALSE(g.Paso([] { throw std::bad_alloc(); }));
   ASSERT_EQ(yo.avisos.size(), 1u);
   EXPECT_EQ(yo.avisos[0].numero, 7);
-  EXPECT_EQ(yo.avisos[0].descripcion, "Out of memory");
+  EXPECT_EQ(yo.avisos[0].descripcion, "Memoria insuficiente");
 }
 
 // A step that fails and is ignored leaves a value as it was before. (GCC 12

@@ -161,10 +161,7 @@ TEST(Errores, NumerosDeArchivo) {
   EXPECT_EQ(ErrorDeArchivo(ENOENT, "/tmp/no-existe-velorina.ini").numero(), 53);
   EXPECT_EQ(ErrorDeArchivo(ENOENT, "/no-existe-velorina/movi.ini").numero(), 76);
   EXPECT_EQ(ErrorDeArchivo(EACCES, "/tmp/x").numero(), 70);
-  EXPECT_EQ(ErrorClasico(ErrUsoInvalidoNull).descripcion(), "Invalid use of Null");
-  EXPECT_EQ(ErrorClasico(ErrLlamadaInvalida).descripcion(), "Invalid procedure call or argument");
-  EXPECT_EQ(ErrorClasico(ErrTiposIncompatibles).descripcion(), "Type mismatch");
-  EXPECT_EQ(ErrorClasico(ErrArchivoNoEncontrado).descripcion(), "File not found");
+  EXPECT_EQ(ErrorDeArchivo(EACCES, "/tmp/x").descripcion(), "Permiso denegado: '/tmp/x'");
 }
 
 }  // namespace

@@ -459,7 +459,7 @@ TEST_P(Fallos, DetalleNuloIgnorado) {
   EXPECT_TRUE(Contable(0, k1Mar, k31Mar));
   ASSERT_EQ(guion_.avisos.size(), 1u);
   EXPECT_EQ(guion_.avisos[0].numero, 94);
-  EXPECT_EQ(guion_.avisos[0].descripcion, "Invalid use of Null");
+  EXPECT_EQ(guion_.avisos[0].descripcion, "Uso no válido de Null");
   EXPECT_EQ(Lee(salida_), ArchivoEsperado({RegistroRecibo("00000500", ""), RegistroRecibo("00000500", Tx("Bien", 40))}));
   EXPECT_EQ(lineas_, 2);
 }
@@ -504,13 +504,15 @@ TEST_P(Fallos, AbortoAntesDelArchivo) {
   }
 }
 
-// Abort after the file is opened: the lines written so far stay.
+// Abort after the file is opened: no file is left, nor any temporary one.
 TEST_P(Fallos, AbortoConArchivoAbierto) {
   Carga(Recibos({Recibo(10, "Uno"), Recibo(11, Nu), Recibo(12, "Tres")}));
   guion_.respuestas = {Respuesta::Abortar};
   EXPECT_FALSE(Contable(0, k1Mar, k31Mar));
   EXPECT_EQ(guion_.avisos.size(), 1u);
-  EXPECT_EQ(Lee(salida_), ArchivoEsperado({RegistroRecibo("00000500", Tx("Uno", 40))}));
+  EXPECT_FALSE(fs::exists(salida_));
+  for (const auto& e : fs::directory_iterator(datos_.ruta()))
+    EXPECT_EQ(e.path().extension(), ".mdb") << e.path();
   EXPECT_EQ(lineas_, 1);
 }
 

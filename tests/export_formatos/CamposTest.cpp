@@ -68,7 +68,7 @@ TEST(Campos, ArgumentoInvalido) {
     try {
       f();
     } catch (const ErrorEjecucion& e) {
-      EXPECT_EQ(e.descripcion(), "Invalid procedure call or argument");
+      EXPECT_EQ(e.descripcion(), "Argumento o llamada a procedimiento no válida");
       return e.numero();
     }
     return 0;

@@ -1,12 +1,16 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "Fixtura.h"
 #include "export/Escritor.h"
@@ -52,30 +56,125 @@ TEST_F(Salida, MuchasLineasCruzanElBufer) {
   EXPECT_EQ(Bytes(), esperado);
 }
 
-TEST_F(Salida, AbrirVaciaYElDestructorGuarda) {
+// The temporary files left in the folder.
+std::vector<std::string> Temporales(const std::string& dir) {
+  std::vector<std::string> r;
+  for (const auto& e : std::filesystem::directory_iterator(dir)) {
+    const std::string n = e.path().filename().string();
+    if (n.size() > 8 && n[0] == '.' && n.substr(n.size() - 8) == ".parcial") r.push_back(n);
+  }
+  return r;
+}
+
+// Until Cierra the old file stays as it was and the lines go to a hidden
+// temporary file beside it; without Cierra (an Abort) the temporary file goes.
+TEST_F(Salida, TemporalHastaCerrar) {
   std::ofstream(ruta_) << "contenido anterior\r\n";
+  ::chmod(ruta_.c_str(), 0640);
   {
     ArchivoSalida a;
     a.Abre(ruta_);
     a.EscribeLinea("uno");
     a.EscribeLinea("dos");
-  }  // closed without Cierra, as after an Abort: the lines stay
-  EXPECT_EQ(Bytes(), "uno\r\ndos\r\n");
+    ASSERT_EQ(Temporales(dir_).size(), 1u);
+    EXPECT_EQ(a.temporal(), dir_ + "/" + Temporales(dir_)[0]);
+    EXPECT_EQ(a.temporal().rfind(dir_ + "/.salida.txt.", 0), 0u) << a.temporal();
+  }  // as after an Abort
+  EXPECT_EQ(Bytes(), "contenido anterior\r\n");
+  EXPECT_TRUE(Temporales(dir_).empty());
+  {
+    ArchivoSalida a;
+    a.Abre(ruta_);
+    a.EscribeLinea("uno");
+    EXPECT_EQ(Bytes(), "contenido anterior\r\n");
+    a.Cierra();
+    EXPECT_TRUE(a.temporal().empty());
+  }
+  EXPECT_EQ(Bytes(), "uno\r\n");
+  EXPECT_TRUE(Temporales(dir_).empty());
+  struct stat st;
+  ASSERT_EQ(::stat(ruta_.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u) << "a replaced file keeps its permissions";
   {
     ArchivoSalida a;
     a.Abre(ruta_);
     a.Cierra();
   }
   EXPECT_EQ(Bytes(), "");
+  EXPECT_EQ(NombreTemporal("/a/b/Con.txt", "Xy12Zw"), "/a/b/.Con.txt.Xy12Zw.parcial");
+}
+
+// Through a symbolic link the file it names gets the lines; the link stays.
+TEST_F(Salida, EnlaceSimbolico) {
+  const std::string real = dir_ + "/real.txt", enlace = dir_ + "/enlace.txt";
+  std::ofstream(real) << "viejo";
+  std::filesystem::create_symlink(real, enlace);
+  ArchivoSalida a;
+  a.Abre(enlace);
+  a.EscribeLinea("nuevo");
+  a.Cierra();
+  EXPECT_TRUE(std::filesystem::is_symlink(enlace));
+  EXPECT_EQ(prueba::Lee(real), "nuevo\r\n");
+}
+
+// A folder that takes no new file but holds a writable target: the target is
+// written in place, as a plain open for output does.
+TEST_F(Salida, CarpetaCerradaEscribeEnSitio) {
+  const std::string carpeta = dir_ + "/cerrada", ruta = carpeta + "/salida.txt";
+  std::filesystem::create_directory(carpeta);
+  std::ofstream(ruta) << "viejo";
+  ::chmod(ruta.c_str(), 0666);
+  ::chmod(dir_.c_str(), 0755);
+  ::chmod(carpeta.c_str(), 0555);
+  // Root passes over permission bits: the checks run as nobody.
+  auto comoOtro = [](const std::function<int()>& cuerpo) {
+    return prueba::EnProcesoHijo([&] {
+      if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) return 10;
+      return cuerpo();
+    });
+  };
+  EXPECT_EQ(comoOtro([&] {
+              ArchivoSalida a;
+              a.Abre(ruta);
+              if (!a.temporal().empty()) return 11;
+              a.EscribeLinea("nuevo");
+              a.Cierra();
+              return 0;
+            }),
+            0);
+  EXPECT_EQ(prueba::Lee(ruta), "nuevo\r\n");
+  // With neither the folder nor the file writable: 70, naming the file.
+  ::chmod(ruta.c_str(), 0444);
+  EXPECT_EQ(comoOtro([&] {
+              ArchivoSalida b;
+              try {
+                b.Abre(ruta);
+                return 12;
+              } catch (const ErrorEjecucion& e) {
+                return e.numero() == 70 && e.descripcion() == "Permiso denegado: '" + ruta + "'" ? 0 : 13;
+              }
+            }),
+            0);
+  ::chmod(carpeta.c_str(), 0755);
+  EXPECT_EQ(prueba::Lee(ruta), "nuevo\r\n");
+  EXPECT_TRUE(Temporales(carpeta).empty());
 }
 
 TEST_F(Salida, ErroresAlAbrir) {
   ArchivoSalida a;
   EXPECT_EQ(NumeroDe([&] { a.Abre(dir_); }), 75);  // a folder
-  EXPECT_EQ(NumeroDe([&] { a.Abre(dir_ + "/no/salida.txt"); }), 76);
+  const std::string falta = dir_ + "/no/salida.txt";
+  try {
+    a.Abre(falta);
+    ADD_FAILURE();
+  } catch (const ErrorEjecucion& e) {
+    EXPECT_EQ(e.numero(), 76);
+    EXPECT_EQ(e.descripcion(), "No se encontró la ruta de acceso: '" + falta + "'");
+  }
   EXPECT_FALSE(a.Abierto());
   EXPECT_EQ(NumeroDe([&] { a.EscribeLinea("x"); }), 52);
   EXPECT_EQ(NumeroDe([&] { a.Cierra(); }), 0);
+  EXPECT_TRUE(Temporales(dir_).empty());
 }
 
 TEST_F(Salida, DiscoLleno) {
@@ -88,7 +187,7 @@ TEST_F(Salida, DiscoLleno) {
 }
 
 // A file size limit: EFBIG instead of the SIGXFSZ that would end the process,
-// the lines written before the error stay, and a retry after the limit is
+// the lines written before the error stay in the temporary file, and a retry after the limit is
 // lifted goes on where the write stopped, without repeating anything.
 TEST_F(Salida, LimiteDeTamano) {
   EXPECT_EQ(prueba::EnProcesoHijo([&] {
@@ -108,8 +207,8 @@ TEST_F(Salida, LimiteDeTamano) {
               }
               if (numero != 61) return 11;
               struct stat st;
-              if (::stat(ruta_.c_str(), &st) != 0 || st.st_size != 100000) return 12;
-              if (esperado.compare(0, 100000, Bytes()) != 0) return 13;
+              if (::stat(a.temporal().c_str(), &st) != 0 || st.st_size != 100000) return 12;
+              if (esperado.compare(0, 100000, prueba::Lee(a.temporal())) != 0) return 13;
               lim.rlim_cur = lim.rlim_max;
               if (::setrlimit(RLIMIT_FSIZE, &lim) != 0) return 14;
               if (NumeroDe([&] { a.Cierra(); }) != 0) return 15;

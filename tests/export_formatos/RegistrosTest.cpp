@@ -158,7 +158,7 @@ TEST(RegistroContable, NullIgnoradoDejaElCampoFuera) {
   ArmaRegistroContable(m.Entrada(), r, g);
   ASSERT_EQ(yo.avisos.size(), 1u);
   EXPECT_EQ(yo.avisos[0].numero, 94);
-  EXPECT_EQ(yo.avisos[0].descripcion, "Invalid use of Null");
+  EXPECT_EQ(yo.avisos[0].descripcion, "Uso no válido de Null");
   EXPECT_EQ(r, kRegistroOrdinario.substr(0, 40) + kRegistroOrdinario.substr(80));
 }
 

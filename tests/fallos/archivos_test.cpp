@@ -61,7 +61,7 @@ void AbrirFalla(Archivos* t, const std::string& ruta, int numero, MdMovi& cfg, C
   EXPECT_FALSE(Contable(cfg, CnnPar, io, ruta));
   ASSERT_EQ(io.avisos.size(), 1u) << Texto(io.avisos);
   EXPECT_EQ(io.avisos[0].numero, numero) << io.avisos[0].descripcion;
-  EXPECT_EQ(io.avisos[0].descripcion, DescripcionClasica(numero));
+  EXPECT_EQ(io.avisos[0].descripcion, std::string(DescripcionClasica(numero)) + ": '" + ruta + "'");
   (void)t;
 
   // Ignore to every prompt: the run still comes to its end without a crash.
@@ -115,8 +115,8 @@ TEST_F(Archivos, CarpetaSinPermisoDeEscritura) {
   NadaMasPerdido();
 }
 
-// A full disk while writing: the prompt shows error 61; Abort keeps what was
-// written so far (the start of the whole file) and closes it.
+// A full disk while writing: the prompt shows error 61; Abort leaves no file
+// and no temporary one.
 TEST_F(Archivos, DiscoLlenoAbortado) {
   Prepara(1000);  // about 120 KB
   std::string carpeta = salida_.ruta() + "/pequeno";
@@ -159,11 +159,8 @@ TEST_F(Archivos, DiscoLlenoAbortado) {
   EXPECT_FALSE(resultado);
   ASSERT_FALSE(avisos.empty());
   EXPECT_EQ(avisos[0].numero, ErrDiscoLleno) << Texto(avisos);
-  std::string escrito = Lee(ruta);
-  EXPECT_GT(escrito.size(), 0u);
-  EXPECT_LE(escrito.size(), 64u * 1024);
-  EXPECT_EQ(referencia_.compare(0, escrito.size(), escrito), 0) << "what was written is the start of the file";
-  EXPECT_FALSE(AbiertoAqui(ruta)) << "closed on Abort";
+  EXPECT_FALSE(Existe(ruta));
+  EXPECT_TRUE(fs::is_empty(carpeta)) << "no temporary file left";
   montaje.reset();
   NadaMasPerdido();
 }

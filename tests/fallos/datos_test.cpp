@@ -73,8 +73,8 @@ bool Exporta(const Caso& c, const MdMovi& cfg, Conexion& par, Interlocutor& io, 
 bool Contiene(const std::vector<std::string>& v, const std::string& s) { return std::find(v.begin(), v.end(), s) != v.end(); }
 
 // Each bad value reaches the prompt with its number. Ignore goes on to the
-// end and the other rows' lines are those of a clean run; Abort keeps the
-// lines written before the prompt.
+// end and the other rows' lines are those of a clean run; Abort leaves no
+// file.
 class DatosMalos : public ::testing::TestWithParam<Caso> {};
 
 TEST_P(DatosMalos, LlegaAlAvisoYNadaMasSePierde) {
@@ -120,10 +120,7 @@ TEST_P(DatosMalos, LlegaAlAvisoYNadaMasSePierde) {
   std::string rutaAbortada = dir.ruta() + "/abortada.txt";
   EXPECT_FALSE(Exporta(c, cfg, par, aborta, rutaAbortada));
   EXPECT_EQ(aborta.avisos.size(), 1u) << Texto(aborta.avisos);
-  std::string abortada = Lee(rutaAbortada);
-  EXPECT_TRUE(abortada.empty() || abortada.ends_with("\r\n")) << abortada;
-  for (const auto& l : Lineas(abortada)) EXPECT_TRUE(Contiene(esperadas, l)) << l;
-  EXPECT_FALSE(AbiertoAqui(rutaAbortada)) << "closed on Abort";
+  EXPECT_FALSE(Existe(rutaAbortada));
   if (!c.servidor) {
     for (const auto& f : ArchivosDeLaCorrida(cfg)) EXPECT_FALSE(AbiertoAqui(f)) << f;
   }

@@ -9,9 +9,12 @@
 #include <array>
 #include <cstdio>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "Comun.h"
 #include "platform/Errores.h"
+#include "platform/db/CadenaConexion.h"
 
 namespace velorina::fallos {
 namespace {
@@ -129,6 +132,31 @@ TEST(Secretos, ExportadorDeLineaDeOrdenesSinClave) {
   }
 }
 #endif
+
+// A secret is masked only where it stands as a whole token: never inside a
+// word, where a short password would garble the message and, by where the
+// stars fall, give itself away.
+TEST(Secretos, SoloComoPalabraEntera) {
+  struct Caso {
+    std::string clave, mensaje, esperado;
+  };
+  const std::vector<Caso> casos = {
+      {"x", "database \"dbx\" does not exist", "database \"dbx\" does not exist"},
+      {"x", "password authentication failed for user \"x\"", "password authentication failed for user \"***\""},
+      {"x", "x", "***"},
+      {"x", "x: x.x,x", "***: ***.***,***"},
+      {"a", "a role named a_b can't log in as a", "*** role named a_b can't log in as ***"},
+      {"a", "Conexión rechazada para 'a' en ñaña", "Conexión rechazada para '***' en ñaña"},
+      {"er", "server error: er", "server error: ***"},
+      {"er", "(er) [er] er;er", "(***) [***] ***;***"},
+      {"Tq7#pLm2vX", "login failed: password=Tq7#pLm2vX; retry", "login failed: password=***; retry"},
+      {"Tq7#pLm2vX", "token Tq7#pLm2vXa is not the password", "token Tq7#pLm2vXa is not the password"},
+  };
+  for (const auto& c : casos) EXPECT_EQ(velorina::SinSecretos(c.mensaje, {c.clave}), c.esperado) << c.mensaje;
+  // The whole connection string, and an empty secret changes nothing.
+  EXPECT_EQ(velorina::SinSecretos("cadena: DSN=x;PWD=er;", {"DSN=x;PWD=er;", "er"}), "cadena: ***");
+  EXPECT_EQ(velorina::SinSecretos("nada", {""}), "nada");
+}
 
 }  // namespace
 }  // namespace velorina::fallos

@@ -1,13 +1,14 @@
 // The server goes away: refused at the start, cut in the middle of a run
 // (its backend terminated, or the network cut by a relay), back again. The
 // prompt carries the provider's number and message and never the password;
-// Abort keeps the lines written so far and releases every connection; the
-// next export in the same process works.
+// Abort leaves no file (nor a temporary one) and releases every connection;
+// the next export in the same process works.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -123,11 +124,11 @@ class Servidor : public ::testing::Test {
   }
 
   // The lines of a file that are the start of the whole file.
-  void EsElPrincipio(const std::string& ruta, std::size_t minimo) {
-    auto lineas = Lineas(Lee(ruta));
-    EXPECT_GE(lineas.size(), minimo);
-    ASSERT_LE(lineas.size(), referencia_.size());
-    for (std::size_t i = 0; i < lineas.size(); ++i) ASSERT_EQ(lineas[i], referencia_[i]) << "line " << i + 1;
+  // After an Abort: neither the file nor a temporary one beside it.
+  void SinArchivo(const std::string& ruta) {
+    EXPECT_FALSE(Existe(ruta));
+    for (const auto& e : std::filesystem::directory_iterator(dir_.ruta()))
+      EXPECT_EQ(e.path().extension() == ".parcial", false) << e.path();
   }
 
   // The next export in the same process, with the same CnnPar, is whole.
@@ -158,16 +159,15 @@ TEST_F(Servidor, SesionTerminadaAMitadYAbortada) {
   EXPECT_FALSE(Contable(cfg_, CnnPar_, io, ruta));
   ASSERT_EQ(io.avisos.size(), 2u) << Texto(io.avisos);
   EsDelProveedor(io.avisos[1]);
-  EsElPrincipio(ruta, kNula);
-  EXPECT_FALSE(AbiertoAqui(ruta)) << "closed on Abort";
+  SinArchivo(ruta);
   EXPECT_EQ(SesionesDeLaCorrida(), 0);
   SiguienteExportacion();
 }
 
 // The network cut in the middle: the connection is gone for good, so Retry
-// meets the same error again; Ignore goes on (bounded here, since every
-// later step of the run fails the same way). Either way the lines written
-// before the cut stay and every connection of the run is released.
+// meets the same error again; Ignore goes on, asked again at every move to
+// the next row (bounded here, then Abort). Either way no file is left and
+// every connection of the run is released.
 TEST_F(Servidor, RedCortadaAMitad) {
   rele_->Abre();
   for (bool ignora : {false, true}) {
@@ -189,13 +189,8 @@ TEST_F(Servidor, RedCortadaAMitad) {
     if (!ignora) {
       ASSERT_EQ(io.avisos.size(), 3u) << Texto(io.avisos);
       EXPECT_EQ(io.avisos[2].numero, io.avisos[1].numero) << "Retry ran the failed step again";
-      EsElPrincipio(ruta, kNula);
-    } else {
-      auto lineas = Lineas(Lee(ruta));
-      ASSERT_GE(lineas.size(), static_cast<std::size_t>(kNula));
-      for (int i = 0; i < kNula; ++i) ASSERT_EQ(lineas[i], referencia_[i]) << "line " << i + 1;
     }
-    EXPECT_FALSE(AbiertoAqui(ruta));
+    SinArchivo(ruta);
     EXPECT_EQ(SesionesDeLaCorrida(), 0);
   }
   SiguienteExportacion();

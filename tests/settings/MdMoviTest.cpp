@@ -151,7 +151,7 @@ TEST_F(Carpeta, LeerSinArchivo) {
   EXPECT_FALSE(LeeConexion(m_, yo));
   ASSERT_EQ(yo.avisos.size(), 1u);
   EXPECT_EQ(yo.avisos[0].numero, 53);
-  EXPECT_EQ(yo.avisos[0].descripcion, "File not found");
+  EXPECT_EQ(yo.avisos[0].descripcion, "No se encontró el archivo: '" + RutaIni(m_) + "'");
   EXPECT_FALSE(m_.CnnCargada);
 
   // Ignored: nothing to read, nothing loaded, and no endless prompting.

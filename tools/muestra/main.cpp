@@ -16,10 +16,11 @@
 
 namespace {
 
+constexpr const char* kUso =
+    "uso: velorina-muestra (--dir DIR [--sqlite] | --pg [--esquema NOMBRE]) --lineas N --anio AAAA [--semilla S]\n";
+
 int Uso() {
-  std::fputs(
-      "uso: velorina-muestra (--dir DIR [--sqlite] | --pg [--esquema NOMBRE]) --lineas N --anio AAAA [--semilla S]\n",
-      stderr);
+  std::fputs(kUso, stderr);
   return 2;
 }
 
@@ -42,6 +43,10 @@ int main(int argc, char** argv) {
     std::string_view a = argv[i];
     bool conValor = i + 1 < argc;
     long long n = 0;
+    if (a == "--help" || a == "-h") {
+      std::fputs(kUso, stdout);
+      return 0;
+    }
     if (a == "--pg") {
       pg = true;
     } else if (a == "--sqlite") {

@@ -39,7 +39,7 @@ std::unique_ptr<Proveedor> AbreProveedor(const std::string& cadena) {
   if (nombre == "SQLOLEDB" || nombre.rfind("SQLOLEDB.", 0) == 0 || nombre.rfind("SQLNCLI", 0) == 0 ||
       nombre.rfind("MSOLEDBSQL", 0) == 0)
     return AbreOdbc(c);
-  throw ErrorEjecucion(ErrProveedorNoEncontrado, "Provider cannot be found. It may not be properly installed.");
+  throw ErrorClasico(ErrProveedorNoEncontrado);
 }
 
 }  // namespace velorina

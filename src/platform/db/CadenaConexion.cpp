@@ -35,11 +35,32 @@ std::string CadenaConexion::ValorO(std::string_view clave, std::string_view defe
   return v ? *v : std::string(defecto);
 }
 
+namespace {
+
+// Part of a word: ASCII letters and digits, "_", and every byte of a
+// character beyond ASCII.
+bool DeUnaPalabra(char c) {
+  const auto u = static_cast<unsigned char>(c);
+  return (u >= '0' && u <= '9') || (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || u == '_' || u >= 0x80;
+}
+
+}  // namespace
+
 std::string SinSecretos(std::string mensaje, const std::vector<std::string>& secretos) {
   for (const std::string& s : secretos) {
     if (s.empty()) continue;
-    for (std::size_t p = mensaje.find(s); p != std::string::npos; p = mensaje.find(s, p))
+    for (std::size_t p = mensaje.find(s); p != std::string::npos;) {
+      const std::size_t fin = p + s.size();
+      // Only a whole token: inside a word a short secret would garble the
+      // message and, by where the stars fall, give itself away.
+      const bool solo = (p == 0 || !DeUnaPalabra(mensaje[p - 1])) && (fin == mensaje.size() || !DeUnaPalabra(mensaje[fin]));
+      if (!solo) {
+        p = mensaje.find(s, p + 1);
+        continue;
+      }
       mensaje.replace(p, s.size(), "***");
+      p = mensaje.find(s, p + 3);
+    }
   }
   return mensaje;
 }

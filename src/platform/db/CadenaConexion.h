@@ -25,8 +25,9 @@ class CadenaConexion {
 // ASCII upper case, for keys and column names.
 std::string MayusculasAscii(std::string_view s);
 
-// The message with every non-empty secret cut out, so that no password or
-// connection string reaches a prompt.
+// The message with every non-empty secret cut out where it stands as a whole
+// token (bounded by the message's ends, blanks, quotes or punctuation), so
+// that no password or connection string reaches a prompt; never inside a word.
 std::string SinSecretos(std::string mensaje, const std::vector<std::string>& secretos);
 
 }  // namespace velorina

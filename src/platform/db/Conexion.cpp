@@ -10,7 +10,7 @@ namespace velorina {
 namespace {
 
 [[noreturn]] void ErrorCerrado() {
-  throw ErrorEjecucion(3704, "Operation is not allowed when the object is closed.");
+  throw ErrorClasico(ErrObjetoCerrado);
 }
 
 }  // namespace
@@ -27,16 +27,12 @@ void CursorProveedor::Empieza() {
 
 void CursorProveedor::ExigeFila() const {
   if (!actual_)
-    throw ErrorEjecucion(ErrSinRegistroActual,
-                         "Either BOF or EOF is True, or the current record has been deleted. Requested "
-                         "operation requires a current record.");
+    throw ErrorClasico(ErrSinRegistroActual);
 }
 
 void CursorProveedor::ExigeIndice(int indice) const {
   if (indice < 0 || static_cast<std::size_t>(indice) >= nombres_.size())
-    throw ErrorEjecucion(ErrItemNoEncontrado,
-                         "Item cannot be found in the collection corresponding to the requested name or "
-                         "ordinal.");
+    throw ErrorClasico(ErrItemNoEncontrado);
 }
 
 void CursorProveedor::MoveNext() {
@@ -103,9 +99,7 @@ Recordset::~Recordset() { Close(); }
 void Recordset::Open(const std::string& sql, Conexion& cnn, const std::vector<Valor>& parametros) {
   Close();
   if (!cnn.Abierta())
-    throw ErrorEjecucion(3709,
-                         "The connection cannot be used to perform this operation. It is either closed or "
-                         "invalid in this context.");
+    throw ErrorClasico(ErrConexionNoValida);
   cursor_ = cnn.proveedor()->Ejecuta(sql, parametros);
 }
 

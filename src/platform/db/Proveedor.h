@@ -12,10 +12,6 @@
 
 namespace velorina {
 
-// ADO's numbers for the two errors of the recordset itself.
-inline constexpr int ErrItemNoEncontrado = 3265;
-inline constexpr int ErrSinRegistroActual = 3021;
-inline constexpr int ErrProveedorNoEncontrado = 3706;
 // The OLE DB "unspecified error", used when a driver gives no number.
 inline constexpr int ErrProveedorSinNumero = -2147467259;
 
