@@ -314,8 +314,8 @@ void FrmExportacion::MuestraAvance() {
 
 void FrmExportacion::MuestraResumen(const QString& texto) {
   LabResumen->setToolTip(texto);
-  // The path on a line of its own, shortened in the middle when too long:
-  // a path has no place where a line could break.
+  // The path on a line of its own instead of after " — ", shortened in the
+  // middle when too long: a path has no place where a line could break.
   const QString separador = QStringLiteral(" — ");
   const int donde = texto.lastIndexOf(separador);
   if (donde < 0) {
@@ -323,7 +323,7 @@ void FrmExportacion::MuestraResumen(const QString& texto) {
     return;
   }
   const QFontMetrics medida(LabResumen->font());
-  LabResumen->setText(texto.left(donde) + QStringLiteral(" —\n") +
+  LabResumen->setText(texto.left(donde) + QLatin1Char('\n') +
                       medida.elidedText(texto.mid(donde + separador.size()), Qt::ElideMiddle, LabResumen->width()));
 }
 

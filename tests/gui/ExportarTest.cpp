@@ -421,7 +421,7 @@ TEST_F(Exportar, CreditosEscribeElArchivoYPreguntaAntesDeReemplazar) {
   EXPECT_TRUE(f->LabResumen->toolTip().startsWith(QStringLiteral("Archivo de Créditos: 3 registros")))
       << f->LabResumen->toolTip().toStdString();
   EXPECT_TRUE(f->LabResumen->toolTip().endsWith(QStringLiteral(" — ") + ruta));
-  EXPECT_TRUE(f->LabResumen->text().endsWith(QStringLiteral(" —\n") + ruta)) << f->LabResumen->text().toStdString();
+  EXPECT_TRUE(f->LabResumen->text().endsWith(QStringLiteral(" s\n") + ruta)) << f->LabResumen->text().toStdString();
   Captura(f, "FrmExportCred-terminada");
 
   // Again: the replace question, asked on the GUI thread while the run
