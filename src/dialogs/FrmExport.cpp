@@ -1,5 +1,6 @@
 #include "FrmExport.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFrame>
@@ -161,9 +162,9 @@ FrmExportacion::FrmExportacion(const DatosExportacion& datos, MdMovi& cfg, Inter
   connect(CmdPath0, &QPushButton::clicked, this, [this] { CmdPath_Click(); });
   connect(Command1, &QPushButton::clicked, this, [this] { Command1_Click(); });
   connect(Command2, &QPushButton::clicked, this, [this] { CierraForma(); });
+  // Stays enabled once pressed: the focus is not pushed on to "Salir".
   connect(Cancelar, &QPushButton::clicked, this, [this] {
     if (corrida_) corrida_->Cancela();
-    Cancelar->setEnabled(false);
   });
   connect(reloj_, &QTimer::timeout, this, [this] { MuestraAvance(); });
 }
@@ -277,8 +278,13 @@ void FrmExportacion::Terminada() {
   else if (corrida_->Cancelada())
     linea = QStringLiteral("Exportación cancelada.");
   corrida_.reset();
+  // The focus comes back only where the run left it: not taken from
+  // another window the user went on to meanwhile.
+  const QWidget* foco = QApplication::focusWidget();
+  const bool aqui = !foco || foco == this || isAncestorOf(foco);
   Ocupada(false);
   MuestraResumen(linea);
+  if (!aqui) return;
   if (Combo1)
     Combo1->setFocus();
   else
@@ -295,7 +301,6 @@ void FrmExportacion::Ocupada(bool ocupada) {
   LabAvance->setVisible(ocupada);
   Avance->setVisible(ocupada);
   Cancelar->setVisible(ocupada);
-  Cancelar->setEnabled(ocupada);
   if (ocupada) {
     Avance->setValue(0);
     Cancelar->setFocus();

@@ -590,7 +590,10 @@ TEST_F(ExportacionLarga, AvanzaSinBloquearYCancelarDejaElArchivoAnterior) {
   EXPECT_TRUE(f->LabAvance->text().contains(QStringLiteral("líneas escritas"))) << f->LabAvance->text().toStdString();
   Captura(f, "FrmExport-exportando");
 
-  QTest::mouseClick(f->Cancelar, Qt::LeftButton);
+  // From the keyboard, twice: the second press finds the run stopping.
+  QTest::keyClick(f->Cancelar, Qt::Key_Space);
+  EXPECT_EQ(Foco(), f->Cancelar);
+  QTest::keyClick(f->Cancelar, Qt::Key_Space);
   ASSERT_TRUE(Espera([f] { return !f->Exportando(); }));
   EXPECT_EQ(Lee("largo.txt"), QByteArray("anterior\r\n"));
   EXPECT_EQ(Archivos(), QStringList({"largo.txt"}));  // no temporary file left

@@ -2,6 +2,7 @@
 // to the menu, Escape, Enter in the folder field; one face for every label,
 // each on its field's baseline, nothing overlapping.
 #include <QCheckBox>
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QImage>
 #include <QLabel>
@@ -85,6 +86,17 @@ TEST_F(Teclado, TeclasDeAccesoEscapeYEnter) {
   QTest::keyClick(Ventana<FrmMovOpc>(MDIFormMovi::OpcConexion)->TxtBas, Qt::Key_Escape);
   EXPECT_EQ(marco->Forma(MDIFormMovi::OpcConexion), nullptr);
   EXPECT_TRUE(Cajas().empty());
+  // Escape in an open list closes the list only.
+  Elige(MDIFormMovi::OpcCreditos);
+  auto* f = Ventana<FrmExportacion>(MDIFormMovi::OpcCreditos);
+  QTest::mouseClick(f->Zonas->CheZon, Qt::LeftButton);
+  f->Zonas->DcZon->addItem("Norte");  // no zones in this data: one to show
+  f->Zonas->DcZon->showPopup();
+  QWidget* desplegada = f->Zonas->DcZon->view();
+  ASSERT_TRUE(Espera([desplegada] { return desplegada->isVisible(); }));
+  QTest::keyClick(desplegada, Qt::Key_Escape);
+  EXPECT_TRUE(Espera([desplegada] { return !desplegada->isVisible(); }));
+  EXPECT_EQ(marco->Forma(MDIFormMovi::OpcCreditos), f);
 }
 
 TEST_F(Teclado, LasCaptionsSoloGananSuTeclaDeAcceso) {
