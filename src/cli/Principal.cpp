@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <future>
 #include <iostream>
+#include <new>
 #include <optional>
 #include <string>
 #include <system_error>
@@ -340,8 +341,15 @@ int main(int argc, char** argv) {
     junto.RutaApp = RutaAplicacion(DirectorioPrograma(argc > 0 ? argv[0] : ""));
     const std::string ini = a.ini ? *a.ini : RutaIni(junto);
     return a.orden == cli::Orden::Conexion ? GuardaConexion(a, ini) : Ejecuta(a, junto.RutaApp, ini);
+  } catch (const ErrorEjecucion& e) {
+    std::cerr << "Error No." << e.numero() << ": " << e.descripcion() << "\n";
+    return kErrorEjecucion;
+  } catch (const std::bad_alloc&) {
+    std::cerr << "Error No." << ErrSinMemoria << ": " << DescripcionClasica(ErrSinMemoria) << "\n";
+    return kErrorEjecucion;
   } catch (const std::exception& e) {
-    std::cerr << "velorina-export: " << e.what() << "\n";
+    // Not one of ours: said as an internal error, the library's words after it.
+    std::cerr << "Error No." << ErrInterno << ": " << DescripcionClasica(ErrInterno) << " (" << e.what() << ")\n";
     return kErrorEjecucion;
   }
 }

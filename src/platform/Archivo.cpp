@@ -53,12 +53,12 @@ void EscribeTodo(int fd, std::string_view datos, std::size_t& hecho, const std::
   }
 }
 
-std::size_t LeeAlgo(int fd, char* destino, std::size_t n) {
-  if (fd < 0) throw ErrorClasico(ErrNombreArchivo);
+std::size_t LeeAlgo(int fd, char* destino, std::size_t n, const std::string& ruta) {
+  if (fd < 0) throw ErrorClasico(ErrNombreArchivo, ruta);
   for (;;) {
     ssize_t r = ::read(fd, destino, n);
     if (r >= 0) return static_cast<std::size_t>(r);
-    if (errno != EINTR) throw ErrorDeArchivo(errno);
+    if (errno != EINTR) throw ErrorDeArchivo(errno, ruta);
   }
 }
 

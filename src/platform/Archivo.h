@@ -40,8 +40,8 @@ Descriptor AbreArchivo(const std::string& ruta, int flags, mode_t modo = 0);
 // name `ruta` when given.
 void EscribeTodo(int fd, std::string_view datos, std::size_t& hecho, const std::string& ruta = {});
 
-// Reads up to `n` bytes; 0 at the end of the file.
-std::size_t LeeAlgo(int fd, char* destino, std::size_t n);
+// Reads up to `n` bytes; 0 at the end of the file. Errors name `ruta` when given.
+std::size_t LeeAlgo(int fd, char* destino, std::size_t n, const std::string& ruta = {});
 
 // A file size limit must come back as EFBIG from write, not kill the process.
 void IgnoraSenalTamano();

@@ -35,7 +35,8 @@ constexpr Clave kClaves[] = {
 // a retry goes on with the same line.
 class LectorLineas {
  public:
-  explicit LectorLineas(int fd) : fd_(fd) {}
+  // `ruta` names the file in a read error.
+  LectorLineas(int fd, const std::string& ruta) : fd_(fd), ruta_(ruta) {}
 
   bool Fin() {
     Asoma();
@@ -67,7 +68,7 @@ class LectorLineas {
     for (;;) {
       if (ini_ == fin_) {
         if (eof_) return;
-        std::size_t n = LeeAlgo(fd_, buf_, sizeof buf_);
+        std::size_t n = LeeAlgo(fd_, buf_, sizeof buf_, ruta_);
         ini_ = 0;
         fin_ = n;
         if (n == 0) eof_ = true;
@@ -85,6 +86,7 @@ class LectorLineas {
   }
 
   int fd_;
+  const std::string& ruta_;
   char buf_[4096];
   std::size_t ini_ = 0, fin_ = 0;
   bool eof_ = false;
@@ -135,7 +137,7 @@ bool LeeConexionDe(const std::string& ruta, MdMovi& m, Interlocutor& interlocuto
     // Without the file there is nothing to read: asking again for every
     // line of a file that is not open would never end.
     if (!fd.Abierto()) return true;
-    LectorLineas lector(fd.fd());
+    LectorLineas lector(fd.fd(), ruta);
     for (;;) {
       bool hay = false;
       // An ignored read error ends the reading for the same reason.

@@ -117,6 +117,19 @@ TEST_F(Salida, EnlaceSimbolico) {
   EXPECT_EQ(prueba::Lee(real), "nuevo\r\n");
 }
 
+// A device is written as it is: nothing is created beside it, nothing renamed.
+TEST_F(Salida, DispositivoSinTemporal) {
+  ArchivoSalida a;
+  a.Abre("/dev/null");
+  EXPECT_TRUE(a.temporal().empty());
+  a.EscribeLinea("nada");
+  a.Cierra();
+  EXPECT_TRUE(Temporales("/dev").empty());
+  struct stat st;
+  ASSERT_EQ(::stat("/dev/null", &st), 0);
+  EXPECT_TRUE(S_ISCHR(st.st_mode));
+}
+
 // A folder that takes no new file but holds a writable target: the target is
 // written in place, as a plain open for output does.
 TEST_F(Salida, CarpetaCerradaEscribeEnSitio) {
