@@ -1,6 +1,10 @@
 #include "Corrida.h"
 
 #include <QMetaObject>
+#include <exception>
+#include <new>
+
+#include "../platform/Errores.h"
 
 namespace velorina {
 
@@ -30,8 +34,18 @@ void Corrida::Ejecuta(Conexion* CnnPar, QObject* contexto, std::function<void()>
     Guardia g(enHilo_);
     try {
       g.Paso([&] {
-        completa_ = p_.tipo ? GeneraContable(ctx, *p_.tipo, p_.ruta, p_.desde, p_.hasta)
-                            : GeneraCreditos(ctx, p_.ruta, p_.desde, p_.hasta);
+        try {
+          completa_ = p_.tipo ? GeneraContable(ctx, *p_.tipo, p_.ruta, p_.desde, p_.hasta)
+                              : GeneraCreditos(ctx, p_.ruta, p_.desde, p_.hasta);
+        } catch (const ErrorEjecucion&) {
+          throw;
+        } catch (const std::bad_alloc&) {
+          throw;
+        } catch (const std::exception&) {
+          // A library's own exception would end the program from this
+          // thread: the prompt says "Error interno" instead.
+          throw ErrorClasico(ErrInterno);
+        }
       });
     } catch (const Abortado&) {
     }
