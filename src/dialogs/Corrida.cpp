@@ -19,6 +19,10 @@ Corrida::Corrida(Parametros p, Conexion* CnnPar, Interlocutor& gui, QObject* con
 Corrida::~Corrida() {
   Cancela();
   enHilo_.Suelta();
+  Espera();
+}
+
+void Corrida::Espera() {
   if (hilo_.joinable()) hilo_.join();
 }
 

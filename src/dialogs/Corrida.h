@@ -47,8 +47,9 @@ class Corrida {
   long Lineas() const { return lineas_.load(std::memory_order_relaxed); }
   std::chrono::steady_clock::duration Transcurrido() const { return std::chrono::steady_clock::now() - inicio_; }
 
-  // Once ended (after alTerminar was called): whether the file was written
-  // whole, and the run's summary.
+  // Waits for the thread; at once after alTerminar was called.
+  void Espera();
+  // Once waited for: whether the file was written whole, and the run's summary.
   bool Completa() const { return completa_; }
   const Resumen& resumen() const { return resumen_; }
   bool Contable() const { return p_.tipo.has_value(); }

@@ -272,6 +272,7 @@ void FrmExportacion::Exporta(const std::string& ruta) {
 void FrmExportacion::Terminada() {
   if (!corrida_) return;  // the window closed meanwhile
   reloj_->stop();
+  corrida_->Espera();
   QString linea;
   if (corrida_->Completa())
     linea = QString::fromStdString(TextoResumen(corrida_->resumen(), corrida_->Contable()));
