@@ -150,7 +150,7 @@ TEST_F(Exportar, ValoresAlAbrir) {
   for (int i = 0; i < comprobantes->Combo1->count(); ++i) tipos << comprobantes->Combo1->itemText(i);
   EXPECT_EQ(tipos, QStringList({"Recibos de caja", "Consignaciones", "Egresos", "Transferencias", "Todos"}));
   EXPECT_EQ(comprobantes->Combo1->currentIndex(), 4);
-  // The spec's client area and the strip of progress and summary below it.
+  // The layout's client area and the strip of progress and summary below it.
   EXPECT_EQ(comprobantes->size(), QSize(Tw(7065), Tw(4275 + 720)));
   EXPECT_EQ(comprobantes->Fechas->MeFec[1]->geometry(), QRect(Tw(3960), Tw(1800), Tw(1455), Tw(300)));
   auto* creditos = Ventana<FrmExportacion>(MDIFormMovi::OpcCreditos);
