@@ -653,6 +653,28 @@ TEST_F(Exportar, ElAvisoDeErrorDeUnaExportacionSeMuestraEnElHiloDeLaVentana) {
   EXPECT_EQ(f->cursor().shape(), Qt::ArrowCursor);
 }
 
+TEST_F(Exportar, ElFinDeUnaExportacionNoLeQuitaElFocoAOtraVentana) {
+  ConDatos(Datos());
+  Abre();
+  Elige(MDIFormMovi::OpcConexion);
+  auto* opciones = Ventana<FrmMovOpc>(MDIFormMovi::OpcConexion);
+  FrmExportacion* f = AbreVentana(MDIFormMovi::OpcCreditos);
+  Escribe(f->Text1, QString::fromStdString(dir.ruta() + SEP));
+  Fechas(f, "01032026", "31032026");
+  Escribe(f->Text2, "cre.txt");
+  Escribe(dir.ruta() + SEP + "cre.txt", "anterior\r\n");
+  // While the run waits on the replace question, the user goes on in the
+  // options window.
+  CajaMensaje::guion().alMostrar = [&](const CajaMensaje::Registro&) {
+    marco->Area->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(opciones->parentWidget()));
+    opciones->TxtBas->setFocus();
+  };
+  CajaMensaje::guion().respuestas = {QMessageBox::No};
+  Acepta(f);
+  EXPECT_EQ(Foco(), opciones->TxtBas);
+  EXPECT_EQ(Lee("cre.txt"), QByteArray("anterior\r\n"));
+}
+
 // The error prompt of a run, shown for real over its window: a picture of each.
 TEST_F(Exportar, CapturaDelAvisoDeErrorConSuRuta) {
   ConDatos(Datos());
