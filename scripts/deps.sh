@@ -11,6 +11,7 @@ paquetes=(
   postgresql
   clang libclang-rt-14-dev
   xvfb xauth
+  fonts-wine
   time
   file desktop-file-utils lintian
 )

@@ -12,6 +12,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QScreen>
+#include <QShortcut>
 #include <QStyle>
 
 #include "../dialogs/FrmExport.h"
@@ -37,16 +38,17 @@ MDIFormMovi::MDIFormMovi(MdMovi& cfg, Interlocutor& interlocutor) : cfg_(cfg), i
     if (auto* forma = qobject_cast<FormaHija*>(sub->widget())) forma->Activacion();
   });
 
-  Mnu01 = menuBar()->addMenu(QStringLiteral("Opciones"));
+  Mnu01 = menuBar()->addMenu(QStringLiteral("&Opciones"));
   Mnu01->setObjectName(QStringLiteral("Mnu01"));
-  const QString titulos[] = {QStringLiteral("Opciones de Conexión"), QStringLiteral("Exportar Comprobantes"),
-                             QStringLiteral("Exportar Créditos"), QString(), QStringLiteral("Salir")};
+  const QString titulos[] = {QStringLiteral("Opciones de &Conexión"), QStringLiteral("Exportar Co&mprobantes"),
+                             QStringLiteral("Exportar C&réditos"), QString(), QStringLiteral("&Salir")};
   for (int i = 0; i < 5; ++i) {
     QAction* a = i == OpcSeparador ? Mnu01->addSeparator() : Mnu01->addAction(titulos[i]);
     a->setObjectName(QStringLiteral("MnuOpc_%1").arg(i));
     connect(a, &QAction::triggered, this, [this, i] { MnuOpc_Click(i); });
     MnuOpc[i] = a;
   }
+  AlcanceDelMenu();
 
   // Client area of 10230 x 6720 twips, centred on the screen.
   resize(Tw(10230), Tw(6720) + menuBar()->sizeHint().height());
@@ -55,6 +57,13 @@ MDIFormMovi::MDIFormMovi(MdMovi& cfg, Interlocutor& interlocutor) : cfg_(cfg), i
     marco.moveCenter(pantalla->availableGeometry().center());
     move(marco.topLeft());
   }
+}
+
+void MDIFormMovi::AlcanceDelMenu() {
+  // Alt alone selects the menu bar where the style says so (Fusion, the
+  // Windows styles). F10 opens the menu, from the frame and every child.
+  auto* f10 = new QShortcut(QKeySequence(Qt::Key_F10), this);
+  connect(f10, &QShortcut::activated, this, [this] { menuBar()->setActiveAction(Mnu01->menuAction()); });
 }
 
 FormaHija* MDIFormMovi::Forma(int indice) const {

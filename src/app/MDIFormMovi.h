@@ -1,5 +1,6 @@
 // The main frame "Interface Velorina": a grey MDI area and the menu
-// "Opciones" that opens each dialog once, as a modeless child.
+// "Opciones" that opens each dialog once, as a modeless child. Alt and F10
+// reach the menu, as on the desktop the program was made for.
 #pragma once
 
 #include <QMainWindow>
@@ -38,6 +39,8 @@ class MDIFormMovi : public QMainWindow {
   void closeEvent(QCloseEvent* e) override;
 
  private:
+  // Alt and F10 reach the menu.
+  void AlcanceDelMenu();
   void Muestra(int indice);
   FormaHija* Crea(int indice);
 

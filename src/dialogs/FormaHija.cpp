@@ -1,6 +1,7 @@
 #include "FormaHija.h"
 
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QMdiSubWindow>
 
 namespace velorina {
@@ -23,6 +24,14 @@ void FormaHija::closeEvent(QCloseEvent* e) {
   // Any close request but the window's own unload goes through CierraForma.
   if (!descargando_) CierraForma();
   e->accept();
+}
+
+void FormaHija::keyPressEvent(QKeyEvent* e) {
+  if (e->key() == Qt::Key_Escape && e->modifiers() == Qt::NoModifier) {
+    CierraForma();
+    return;
+  }
+  QWidget::keyPressEvent(e);
 }
 
 }  // namespace velorina

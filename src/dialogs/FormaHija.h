@@ -3,13 +3,15 @@
 // It initialises itself on its first activation (Tag "0" -> "1") and closes
 // through CierraForma whatever asks it to close: its own "Salir", its close
 // box or the frame closing. A close is never refused, and CierraForma runs
-// exactly once.
+// exactly once. Escape, where the control with the focus has no use for it,
+// closes it as its "Salir" does.
 #pragma once
 
 #include <QString>
 #include <QWidget>
 
 class QCloseEvent;
+class QKeyEvent;
 
 namespace velorina {
 
@@ -33,6 +35,7 @@ class FormaHija : public QWidget {
   // What the window owns, closed before the unload. Never fails.
   virtual void CierraPropio() {}
   void closeEvent(QCloseEvent* e) override;
+  void keyPressEvent(QKeyEvent* e) override;
   // "0"/"1" test of the first activation.
   bool Iniciada() const;
 

@@ -1,18 +1,31 @@
 #include "FrmExport.h"
 
+#include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QFrame>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
+#include <QTimer>
+#include <algorithm>
+#include <limits>
+#include <optional>
 
+#include "../cli/Avance.h"
 #include "../export/Exportadores.h"
 #include "../platform/Texto.h"
 #include "../platform/db/Conexion.h"
 #include "../platform/qt/CajaMensaje.h"
 #include "../platform/qt/CampoFecha.h"
+#include "../platform/qt/DataCombo.h"
 #include "../platform/qt/Twips.h"
 #include "Apariencia.h"
+#include "Corrida.h"
 #include "FiltroZonas.h"
 #include "RangoFechas.h"
 
@@ -44,21 +57,33 @@ const DatosExportacion DatosFrmExportCred{
 
 namespace {
 
-// Hourglass and "Aceptar" disabled for as long as an export runs.
-class EnEspera {
- public:
-  EnEspera(QWidget* forma, QPushButton* boton) : forma_(forma), boton_(boton) {
-    forma_->setCursor(Qt::WaitCursor);
-    boton_->setEnabled(false);
-  }
-  ~EnEspera() {
-    forma_->unsetCursor();
-    boton_->setEnabled(true);
-  }
+// Height of the strip below the window's own controls: progress while a run
+// goes, its summary afterwards.
+constexpr int kFranjaTw = 720;
+// How often the progress shown is brought up to date.
+constexpr int kRefrescoMs = 200;
 
- private:
-  QWidget* forma_;
-  QPushButton* boton_;
+// The output folder: one line of a path, though shown over two. Enter and a
+// pasted text add no line break.
+class CampoCarpeta : public QPlainTextEdit {
+ public:
+  using QPlainTextEdit::QPlainTextEdit;
+
+ protected:
+  void keyPressEvent(QKeyEvent* e) override {
+    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
+      e->ignore();
+      return;
+    }
+    QPlainTextEdit::keyPressEvent(e);
+  }
+  void insertFromMimeData(const QMimeData* datos) override {
+    if (!datos->hasText()) return;
+    QString texto = datos->text();
+    texto.remove(QLatin1Char('\r'));
+    texto.remove(QLatin1Char('\n'));
+    textCursor().insertText(texto);
+  }
 };
 
 }  // namespace
@@ -67,10 +92,10 @@ FrmExportacion::FrmExportacion(const DatosExportacion& datos, MdMovi& cfg, Inter
     : FormaHija(padre), datos_(datos), cfg_(cfg), interlocutor_(interlocutor) {
   setObjectName(QLatin1String(datos.nombre));
   setWindowTitle(datos.titulo);
-  AplicaApariencia(this, datos.anchoTw, datos.altoTw);
+  AplicaApariencia(this, datos.anchoTw, datos.altoTw + kFranjaTw);
 
   // Created in tab order.
-  Text1 = new QPlainTextEdit(this);
+  Text1 = new CampoCarpeta(this);
   Text1->setObjectName(QStringLiteral("Text1"));
   Text1->setGeometry(TwRect(1680, 120, 4695, 500));
   Text1->setTabChangesFocus(true);
@@ -88,23 +113,69 @@ FrmExportacion::FrmExportacion(const DatosExportacion& datos, MdMovi& cfg, Inter
   Fechas = new RangoFechas(this, Text2, datos.prefijo, {datos.Label2, datos.MeFec0, datos.Label3, datos.MeFec1});
   Zonas = new FiltroZonas(this, interlocutor, [this] { return CnnPar.get(); },
                           {datos.CheZon, datos.DcZon, datos.CheSub, datos.DcSub});
-  Command1 = Boton(this, "Command1", QStringLiteral("Aceptar"), TwRect(datos.Command1));
-  Command2 = Boton(this, "Command2", QStringLiteral("Salir"), TwRect(datos.Command2));
+  Command1 = Boton(this, "Command1", QStringLiteral("&Aceptar"), TwRect(datos.Command1));
+  Command2 = Boton(this, "Command2", QStringLiteral("&Salir"), TwRect(datos.Command2));
+  // Under "Salir", in the strip; reached from it by Tab while a run goes.
+  const int franja = datos.altoTw;
+  Cancelar = Boton(this, "Cancelar", QStringLiteral("&Cancelar"),
+                   TwRect(datos.Command2.x(), franja + 165, datos.Command2.width(), datos.Command2.height()));
   CmdPath0 = Boton(this, "CmdPath_0", QStringLiteral("..."), TwRect(6480, 120, 375, 315));
   Label4 = Etiqueta(this, "Label4", QStringLiteral("Ubicación de Archivo:"), 120, 120, 1680);
   Label5 = Etiqueta(this, "Label5", QStringLiteral("Nombre de Archivo:"), 120, 615, 1680);
   LabCnn = Etiqueta(this, "LabCnn", QStringLiteral("conexión"), datos.LabCnn.x(), datos.LabCnn.y());
+  // Clear of the buttons' row, which it would touch in the credits window.
+  LabCnn->move(LabCnn->x(), std::max(LabCnn->y(), Command1->geometry().bottom() + 3));
+
+  // Each label, and each check box's caption, on its field's baseline.
+  AlineaCon(Label4, Text1);
+  AlineaCon(Label5, Text2);
+  if (Label1) AlineaCon(Label1, Combo1);
+  AlineaCon(Fechas->Label2, Fechas->MeFec[0]);
+  AlineaCon(Fechas->Label3, Fechas->MeFec[1]);
+  AlineaCon(Zonas->CheZon, Zonas->DcZon);
+  AlineaCon(Zonas->CheSub, Zonas->DcSub);
+
+  auto* linea = new QFrame(this);
+  linea->setFrameShape(QFrame::HLine);
+  linea->setFrameShadow(QFrame::Sunken);
+  linea->setGeometry(0, Tw(franja) - 1, width(), 2);
+  LabAvance = new QLabel(this);
+  LabAvance->setObjectName(QStringLiteral("LabAvance"));
+  LabAvance->setGeometry(TwRect(120, franja + 202, 2400, 300));
+  Avance = new QProgressBar(this);
+  Avance->setObjectName(QStringLiteral("Avance"));
+  Avance->setGeometry(TwRect(2580, franja + 202, datos.Command2.x() - 120 - 2580, 300));
+  Avance->setRange(0, 0);  // how many lines a run writes is known only at its end
+  Avance->setTextVisible(false);
+  LabResumen = new QLabel(this);
+  LabResumen->setObjectName(QStringLiteral("LabResumen"));
+  LabResumen->setGeometry(TwRect(120, franja + 60, datos.anchoTw - 240, kFranjaTw - 120));
+  LabResumen->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  LabResumen->setTextFormat(Qt::PlainText);
+  LabResumen->setWordWrap(true);
+  LabResumen->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  for (QWidget* w : {static_cast<QWidget*>(LabAvance), static_cast<QWidget*>(Avance), static_cast<QWidget*>(Cancelar)})
+    w->hide();
+  reloj_ = new QTimer(this);
+  reloj_->setInterval(kRefrescoMs);
 
   connect(CmdPath0, &QPushButton::clicked, this, [this] { CmdPath_Click(); });
   connect(Command1, &QPushButton::clicked, this, [this] { Command1_Click(); });
   connect(Command2, &QPushButton::clicked, this, [this] { CierraForma(); });
+  // Stays enabled once pressed: the focus is not pushed on to "Salir".
+  connect(Cancelar, &QPushButton::clicked, this, [this] {
+    if (corrida_) corrida_->Cancela();
+  });
+  connect(reloj_, &QTimer::timeout, this, [this] { MuestraAvance(); });
 }
 
 FrmExportacion::~FrmExportacion() { CierraPropio(); }
 
 void FrmExportacion::Activacion() {
   // Once per window; an activation stopped by Abort runs whole again next time.
-  if (Iniciada() || activando_) return;
+  // A window whose activation was stopped keeps its connection as it is
+  // while a run uses it.
+  if (Iniciada() || activando_ || Exportando()) return;
   activando_ = true;
   setCursor(Qt::WaitCursor);
   Guardia g(interlocutor_);
@@ -117,8 +188,12 @@ void FrmExportacion::Activacion() {
                         QStringLiteral("Egresos"), QStringLiteral("Transferencias"), QStringLiteral("Todos")});
       Combo1->setCurrentIndex(TipoComprobante::Todos);
     }
-    LabCnn->setText(cfg_.CnnCargada ? QString::fromStdString(cfg_.CnnServidor + "." + cfg_.CnnBase)
-                                    : QStringLiteral("no hay información de conexión"));
+    const QString origen = cfg_.CnnCargada ? QString::fromStdString(cfg_.CnnServidor + "." + cfg_.CnnBase)
+                                           : QStringLiteral("no hay información de conexión");
+    // A long data directory shortened in the middle, whole in the tip.
+    const int ancho = width() - LabCnn->x() - Tw(120);
+    LabCnn->setText(LabCnn->fontMetrics().elidedText(origen, Qt::ElideMiddle, ancho));
+    LabCnn->setToolTip(origen);
     LabCnn->adjustSize();
     Zonas->Prepara();
     CnnPar = std::make_unique<Conexion>();
@@ -172,38 +247,96 @@ bool FrmExportacion::Checa() {
 }
 
 void FrmExportacion::Command1_Click() {
-  if (!Checa()) return;
+  if (Exportando() || !Checa()) return;
   Guardia g(interlocutor_);
   try {
     QString carpeta = Text1->toPlainText();
     if (!carpeta.endsWith(QLatin1Char(SEP))) carpeta += QLatin1Char(SEP);
     if (EsBlanco(Text2->text().toStdString()))
       Text2->setText(Fechas->NombrePorDefecto(*Fechas->FechaDe(0), *Fechas->FechaDe(1)));
-    {
-      EnEspera espera(this, Command1);
-      g.Paso([&] { Exporta((carpeta + Text2->text()).toStdString()); });
-    }
-    if (Combo1)
-      Combo1->setFocus();
-    else
-      Fechas->MeFec[0]->setFocus();
+    g.Paso([&] { Exporta((carpeta + Text2->text()).toStdString()); });
   } catch (const Abortado&) {
   }
 }
 
 void FrmExportacion::Exporta(const std::string& ruta) {
-  // Without a connection (activation stopped early) the look-ups fail on a closed one.
-  Conexion cerrada;
-  ContextoExportacion ctx{cfg_, CnnPar ? *CnnPar : cerrada, Zonas->Estado(), interlocutor_};
-  const Fecha FecIni = *Fechas->FechaDe(0);
-  const Fecha FecFin = *Fechas->FechaDe(1);
+  Corrida::Parametros p{cfg_, Zonas->Estado(), std::nullopt, ruta, *Fechas->FechaDe(0), *Fechas->FechaDe(1)};
+  if (Combo1) p.tipo = static_cast<std::int16_t>(Combo1->currentIndex());
+  // The run's first question is delivered once this returns to the event loop.
+  corrida_ = std::make_unique<Corrida>(std::move(p), CnnPar.get(), interlocutor_, this, [this] { Terminada(); });
+  Ocupada(true);
+  MuestraAvance();
+  reloj_->start();
+}
+
+void FrmExportacion::Terminada() {
+  if (!corrida_) return;  // the window closed meanwhile
+  reloj_->stop();
+  corrida_->Espera();
+  QString linea;
+  if (corrida_->Completa())
+    linea = QString::fromStdString(TextoResumen(corrida_->resumen(), corrida_->Contable()));
+  else if (corrida_->Cancelada())
+    linea = QStringLiteral("Exportación cancelada.");
+  corrida_.reset();
+  // The focus comes back only where the run left it: not taken from
+  // another window the user went on to meanwhile.
+  const QWidget* foco = QApplication::focusWidget();
+  const bool aqui = !foco || foco == this || isAncestorOf(foco);
+  Ocupada(false);
+  MuestraResumen(linea);
+  if (!aqui) return;
   if (Combo1)
-    GeneraContable(ctx, static_cast<std::int16_t>(Combo1->currentIndex()), ruta, FecIni, FecFin);
+    Combo1->setFocus();
   else
-    GeneraCreditos(ctx, ruta, FecIni, FecFin);
+    Fechas->MeFec[0]->setFocus();
+}
+
+void FrmExportacion::Ocupada(bool ocupada) {
+  QWidget* const campos[] = {Text1,         Text2,        Combo1,        Fechas->MeFec[0], Fechas->MeFec[1],
+                             Zonas->CheZon, Zonas->DcZon, Zonas->CheSub, Zonas->DcSub,     Command1,
+                             CmdPath0};
+  for (QWidget* c : campos)
+    if (c) c->setEnabled(!ocupada);
+  LabResumen->setVisible(!ocupada);
+  LabAvance->setVisible(ocupada);
+  Avance->setVisible(ocupada);
+  Cancelar->setVisible(ocupada);
+  if (ocupada) {
+    Avance->setValue(0);
+    Cancelar->setFocus();
+    setCursor(Qt::BusyCursor);
+  } else {
+    unsetCursor();
+  }
+}
+
+void FrmExportacion::MuestraAvance() {
+  if (!corrida_) return;
+  const long lineas = corrida_->Lineas();
+  Avance->setValue(static_cast<int>(std::min<long>(lineas, std::numeric_limits<int>::max())));
+  LabAvance->setText(QString::fromStdString(cli::TextoAvance(lineas, corrida_->Transcurrido())));
+}
+
+void FrmExportacion::MuestraResumen(const QString& texto) {
+  LabResumen->setToolTip(texto);
+  // The path on a line of its own instead of after " — ", shortened in the
+  // middle when too long: a path has no place where a line could break.
+  const QString separador = QStringLiteral(" — ");
+  const int donde = texto.lastIndexOf(separador);
+  if (donde < 0) {
+    LabResumen->setText(texto);
+    return;
+  }
+  const QFontMetrics medida(LabResumen->font());
+  LabResumen->setText(texto.left(donde) + QLatin1Char('\n') +
+                      medida.elidedText(texto.mid(donde + separador.size()), Qt::ElideMiddle, LabResumen->width()));
 }
 
 void FrmExportacion::CierraPropio() {
+  // A run still going is cancelled and waited for: it uses CnnPar.
+  reloj_->stop();
+  corrida_.reset();
   Zonas->Cierra();
   if (CnnPar) CnnPar->Close();
   CnnPar.reset();

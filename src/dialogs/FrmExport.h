@@ -17,11 +17,14 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
+class QProgressBar;
 class QPushButton;
+class QTimer;
 
 namespace velorina {
 
 class Conexion;
+class Corrida;
 class FiltroZonas;
 class RangoFechas;
 
@@ -48,6 +51,8 @@ class FrmExportacion : public FormaHija {
   ~FrmExportacion() override;
 
   void Activacion() override;
+  // True from "Aceptar" until the run has ended.
+  bool Exportando() const { return corrida_ != nullptr; }
 
   QPlainTextEdit* Text1;
   QLineEdit* Text2;
@@ -59,6 +64,12 @@ class FrmExportacion : public FormaHija {
   QLabel* Label4;
   QLabel* Label5;
   QLabel* LabCnn;
+  // The strip below: while a run goes, its progress and "Cancelar"; after
+  // it, its summary line.
+  QProgressBar* Avance;
+  QLabel* LabAvance;
+  QPushButton* Cancelar;
+  QLabel* LabResumen;
   DialogoArchivo Cmd1;
   RangoFechas* Fechas;
   FiltroZonas* Zonas;
@@ -74,11 +85,18 @@ class FrmExportacion : public FormaHija {
   void Command1_Click();
   bool Checa();
   void Exporta(const std::string& ruta);
+  void Terminada();
+  // The fields, lists and buttons that a run leaves untouchable.
+  void Ocupada(bool ocupada);
+  void MuestraAvance();
+  void MuestraResumen(const QString& texto);
 
   const DatosExportacion& datos_;
   MdMovi& cfg_;
   Interlocutor& interlocutor_;
   bool activando_ = false;
+  std::unique_ptr<Corrida> corrida_;
+  QTimer* reloj_;
 };
 
 class FrmExport : public FrmExportacion {

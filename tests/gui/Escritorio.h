@@ -6,12 +6,14 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTest>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -78,6 +80,17 @@ class Escritorio : public ::testing::Test {
   AvisoVentana aviso;
   std::unique_ptr<MDIFormMovi> marco;
 };
+
+// Processes events until `listo` holds; false when it still does not after a
+// minute (a hung run), so that a test fails instead of waiting for ever.
+inline bool Espera(const std::function<bool()>& listo) {
+  const QDeadlineTimer fin(60000);
+  while (!listo()) {
+    if (fin.hasExpired()) return false;
+    QTest::qWait(5);
+  }
+  return true;
+}
 
 // Leaves a widget with Tab, as a person would.
 inline void Sale(QWidget* w) { QTest::keyClick(w, Qt::Key_Tab); }

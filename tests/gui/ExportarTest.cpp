@@ -9,8 +9,14 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QThread>
+
+#include <QPainter>
+#include <QProgressBar>
+#include <QTimer>
 
 #include "Escritorio.h"
+#include "Muestra.h"
 #include "dialogs/FiltroZonas.h"
 #include "dialogs/FrmExport.h"
 #include "dialogs/FrmMovOpc.h"
@@ -26,6 +32,13 @@ namespace velorina::prueba {
 namespace {
 
 using V = std::vector<Valor>;
+
+// A picture of a window for the docs, in the build's screenshots folder.
+void Captura(QWidget* w, const QString& nombre) {
+  const QString carpeta = QStringLiteral(VELORINA_CAPTURAS);
+  QDir().mkpath(carpeta);
+  EXPECT_TRUE(w->grab().save(carpeta + "/" + nombre + ".png"));
+}
 
 Valor Dia(int a, int m, int d) { return Fecha{a, m, d}; }
 Valor Pesos(int n) { return Moneda::Entera(n); }
@@ -78,6 +91,11 @@ class Exportar : public Escritorio {
     Escribe(f->Fechas->MeFec[1], hasta);
     Sale(f->Fechas->MeFec[1]);
   }
+  // Clicks "Aceptar" and waits for the run to end.
+  static void Acepta(FrmExportacion* f) {
+    QTest::mouseClick(f->Command1, Qt::LeftButton);
+    ASSERT_TRUE(Espera([f] { return !f->Exportando(); }));
+  }
   static QString Hoy8() { return QString::fromStdString(FormatoDDMMAAAA(Hoy())); }
   QByteArray Lee(const std::string& nombre) {
     QFile f(QString::fromStdString(dir.ruta() + SEP + nombre));
@@ -121,7 +139,8 @@ TEST_F(Exportar, ValoresAlAbrir) {
     EXPECT_FALSE(f->Zonas->CheZon->isChecked());
     EXPECT_TRUE(f->Zonas->DcZon->isHidden());
     EXPECT_TRUE(f->Zonas->DcSub->isHidden());
-    EXPECT_EQ(f->Command1->text(), "Aceptar");
+    EXPECT_EQ(f->Command1->text(), "&Aceptar");
+    EXPECT_EQ(f->Command2->text(), "&Salir");
     EXPECT_EQ(f->Fechas->MeFec[0]->objectName(), "MeFec_0");
     EXPECT_TRUE(Cajas().empty());
   }
@@ -131,11 +150,12 @@ TEST_F(Exportar, ValoresAlAbrir) {
   for (int i = 0; i < comprobantes->Combo1->count(); ++i) tipos << comprobantes->Combo1->itemText(i);
   EXPECT_EQ(tipos, QStringList({"Recibos de caja", "Consignaciones", "Egresos", "Transferencias", "Todos"}));
   EXPECT_EQ(comprobantes->Combo1->currentIndex(), 4);
-  EXPECT_EQ(comprobantes->size(), QSize(Tw(7065), Tw(4275)));
+  // The layout's client area and the strip of progress and summary below it.
+  EXPECT_EQ(comprobantes->size(), QSize(Tw(7065), Tw(4275 + 720)));
   EXPECT_EQ(comprobantes->Fechas->MeFec[1]->geometry(), QRect(Tw(3960), Tw(1800), Tw(1455), Tw(300)));
   auto* creditos = Ventana<FrmExportacion>(MDIFormMovi::OpcCreditos);
   EXPECT_EQ(creditos->Combo1, nullptr);
-  EXPECT_EQ(creditos->size(), QSize(Tw(6930), Tw(4035)));
+  EXPECT_EQ(creditos->size(), QSize(Tw(6930), Tw(4035 + 720)));
   EXPECT_EQ(creditos->Fechas->MeFec[1]->geometry(), QRect(Tw(1680), Tw(1560), Tw(1455), Tw(300)));
   // The two windows each hold their own connection; closing one leaves the other's.
   QTest::mouseClick(comprobantes->Command2, Qt::LeftButton);
@@ -389,24 +409,34 @@ TEST_F(Exportar, CreditosEscribeElArchivoYPreguntaAntesDeReemplazar) {
   Escribe(f->Text1, QString::fromStdString(dir.ruta()));
   Fechas(f, "01032026", "31032026");
   Escribe(f->Text2, " ");
-  QTest::mouseClick(f->Command1, Qt::LeftButton);
+  Acepta(f);
   EXPECT_TRUE(Cajas().empty());
   EXPECT_EQ(f->Text2->text(), "Cre01032026-31032026");
   EXPECT_EQ(Lee("Cre01032026-31032026").toStdString(), std::string(kLinea123) + kLinea125 + kLinea124);
   EXPECT_EQ(Foco(), f->Fechas->MeFec[0]);
   EXPECT_TRUE(f->Command1->isEnabled());
   EXPECT_EQ(f->cursor().shape(), Qt::ArrowCursor);
+  // The summary line in the window, the path on a line of its own.
+  const QString ruta = QString::fromStdString(dir.ruta() + SEP + "Cre01032026-31032026");
+  EXPECT_TRUE(f->LabResumen->toolTip().startsWith(QStringLiteral("Archivo de Créditos: 3 registros")))
+      << f->LabResumen->toolTip().toStdString();
+  EXPECT_TRUE(f->LabResumen->toolTip().endsWith(QStringLiteral(" — ") + ruta));
+  EXPECT_TRUE(f->LabResumen->text().endsWith(QStringLiteral(" s\n") + ruta)) << f->LabResumen->text().toStdString();
+  Captura(f, "FrmExportCred-terminada");
 
-  // Again: the replace question, asked with the hourglass on and "Aceptar" off.
+  // Again: the replace question, asked on the GUI thread while the run
+  // waits, with "Aceptar" off.
   bool enEspera = false;
   CajaMensaje::guion().alMostrar = [&](const CajaMensaje::Registro&) {
-    enEspera = f->cursor().shape() == Qt::WaitCursor && !f->Command1->isEnabled();
+    enEspera = QThread::currentThread() == qApp->thread() && f->Exportando() &&
+               f->cursor().shape() == Qt::BusyCursor && !f->Command1->isEnabled();
+    Captura(f, "FrmExportCred-exportando");
   };
   // Only the zone "Sur": its client's invoice alone.
   QTest::mouseClick(f->Zonas->CheZon, Qt::LeftButton);
   Elige(f->Zonas->DcZon, "Sur");
   CajaMensaje::guion().respuestas = {QMessageBox::No};
-  QTest::mouseClick(f->Command1, Qt::LeftButton);
+  Acepta(f);
   ASSERT_EQ(Cajas().size(), 1u);
   EXPECT_TRUE(enEspera);
   EXPECT_EQ(Cajas()[0].titulo, "Archivo de Créditos");
@@ -416,7 +446,7 @@ TEST_F(Exportar, CreditosEscribeElArchivoYPreguntaAntesDeReemplazar) {
                                                  "Cre01032026-31032026' existe !\r\n ¿ Desea reemplazarlo ?");
   EXPECT_EQ(Lee("Cre01032026-31032026").toStdString(), std::string(kLinea123) + kLinea125 + kLinea124);
   CajaMensaje::guion().respuestas = {QMessageBox::Yes};
-  QTest::mouseClick(f->Command1, Qt::LeftButton);
+  Acepta(f);
   EXPECT_EQ(Lee("Cre01032026-31032026"), QByteArray(kLinea124));
   EXPECT_TRUE(f->Command1->isEnabled());
   EXPECT_EQ(f->cursor().shape(), Qt::ArrowCursor);
@@ -431,7 +461,8 @@ TEST_F(Exportar, ComprobantesLlamaAlMotorConLoElegido) {
   f->Combo1->setFocus();
   QTest::keyClick(f->Combo1, Qt::Key_Home);  // "Recibos de caja"
   Escribe(f->Text2, "movs");
-  QTest::mouseClick(f->Command1, Qt::LeftButton);
+  Acepta(f);
+  Captura(f, "FrmExport-terminada");
   EXPECT_TRUE(Cajas().empty());
   EXPECT_EQ(Foco(), f->Combo1);
   EXPECT_EQ(f->Text2->text(), "movs");
@@ -459,7 +490,7 @@ TEST_F(Exportar, AceptaEnSeguidaTrasGuardarLasOpciones) {
   FrmExportacion* f = AbreVentana(MDIFormMovi::OpcCreditos);
   EXPECT_TRUE(Cajas().empty());
   Fechas(f, "05032026", "05032026");
-  QTest::mouseClick(f->Command1, Qt::LeftButton);
+  Acepta(f);
   EXPECT_TRUE(Cajas().empty());
   EXPECT_EQ(Lee("Cre05032026-05032026"), QByteArray(kLinea123));
 }
@@ -488,6 +519,193 @@ TEST_F(Exportar, CerrarConSalirYConElCuadroDeCierre) {
     }
   }
   EXPECT_TRUE(Cajas().empty());
+}
+
+// A year of sample movements, enough for a run that lasts while a test looks
+// at it; written once for the tests that need it.
+constexpr std::int64_t kLineasLargas = 400000;
+const MdMovi& DatosLargos() {
+  static DirTemporal dir("gui-larga");
+  static const MdMovi cfg = CreaDatosSqlite(
+      [](datos::Destino& d) {
+        datos::OpcionesMuestra o;
+        o.lineas = kLineasLargas;
+        o.anio = 2026;
+        datos::GeneraMuestra(o, d);
+      },
+      2026, dir.ruta());
+  return cfg;
+}
+
+class ExportacionLarga : public Exportar {
+ protected:
+  // The voucher window on the long data, all of 2026 into "largo.txt".
+  FrmExportacion* Prepara() {
+    const std::string rutaApp = dir.ruta() + SEP;
+    cfg = DatosLargos();
+    cfg.RutaApp = rutaApp;
+    FrmExportacion* f = AbreVentana(MDIFormMovi::OpcComprobantes);
+    Escribe(f->Text1, QString::fromStdString(rutaApp));
+    Fechas(f, "01012026", "31122026");
+    Escribe(f->Text2, "largo.txt");
+    return f;
+  }
+  // Waits for the run to have written something, and fails if it ended first.
+  static void EsperaAvance(FrmExportacion* f, int mas = 0) {
+    ASSERT_TRUE(Espera([&] { return f->Avance->value() > mas || !f->Exportando(); }));
+    ASSERT_TRUE(f->Exportando()) << "la exportación terminó antes de lo que la prueba necesita";
+  }
+  QStringList Archivos() const {
+    return QDir(QString::fromStdString(dir.ruta())).entryList(QDir::Files | QDir::Hidden | QDir::System);
+  }
+  static std::vector<QWidget*> Campos(FrmExportacion* f) {
+    return {f->Text1,          f->Text2,          f->Combo1,        f->Fechas->MeFec[0], f->Fechas->MeFec[1],
+            f->Zonas->CheZon,  f->Zonas->DcZon,   f->Zonas->CheSub, f->Zonas->DcSub,     f->Command1,
+            f->CmdPath0};
+  }
+};
+
+TEST_F(ExportacionLarga, AvanzaSinBloquearYCancelarDejaElArchivoAnterior) {
+  FrmExportacion* f = Prepara();
+  Escribe(dir.ruta() + SEP + "largo.txt", "anterior\r\n");
+  CajaMensaje::guion().respuestas = {QMessageBox::Yes};  // replace it
+  int latidos = 0;
+  QTimer latido;
+  QObject::connect(&latido, &QTimer::timeout, [&] { ++latidos; });
+  latido.start(10);
+
+  QTest::mouseClick(f->Command1, Qt::LeftButton);
+  ASSERT_TRUE(f->Exportando());
+  for (QWidget* c : Campos(f)) EXPECT_FALSE(c->isEnabled()) << c->objectName().toStdString();
+  EXPECT_TRUE(f->Command2->isEnabled());
+  EXPECT_TRUE(f->Cancelar->isVisible());
+  EXPECT_TRUE(f->Avance->isVisible());
+  EXPECT_EQ(Foco(), f->Cancelar);
+  // While it writes, the GUI thread runs: the timer fires, the bar moves on.
+  EsperaAvance(f);
+  const int antes = f->Avance->value();
+  const int latidosAntes = latidos;
+  EsperaAvance(f, antes);
+  EXPECT_GT(latidos, latidosAntes);
+  EXPECT_TRUE(f->LabAvance->text().contains(QStringLiteral("líneas escritas"))) << f->LabAvance->text().toStdString();
+  Captura(f, "FrmExport-exportando");
+
+  // From the keyboard, twice: the second press finds the run stopping.
+  QTest::keyClick(f->Cancelar, Qt::Key_Space);
+  EXPECT_EQ(Foco(), f->Cancelar);
+  QTest::keyClick(f->Cancelar, Qt::Key_Space);
+  ASSERT_TRUE(Espera([f] { return !f->Exportando(); }));
+  EXPECT_EQ(Lee("largo.txt"), QByteArray("anterior\r\n"));
+  EXPECT_EQ(Archivos(), QStringList({"largo.txt"}));  // no temporary file left
+  EXPECT_EQ(f->LabResumen->text(), "Exportación cancelada.");
+  EXPECT_TRUE(f->LabResumen->isVisible());
+  EXPECT_FALSE(f->Cancelar->isVisible());
+  EXPECT_FALSE(f->Avance->isVisible());
+  for (QWidget* c : Campos(f)) EXPECT_TRUE(c->isEnabled()) << c->objectName().toStdString();
+  EXPECT_EQ(Foco(), f->Combo1);
+  EXPECT_EQ(Cajas().size(), 1u);  // the replace question alone
+}
+
+TEST_F(ExportacionLarga, CerrarDuranteLaExportacionNoPreguntaYLaCancela) {
+  enum Cierre { ConSalir, ConEscape, ConElCuadro, ElMarco };
+  for (Cierre c : {ConSalir, ConEscape, ConElCuadro, ElMarco}) {
+    SCOPED_TRACE(c);
+    FrmExportacion* f = Prepara();
+    QTest::mouseClick(f->Command1, Qt::LeftButton);
+    EsperaAvance(f);
+    QPointer<FrmExportacion> vigia = f;
+    switch (c) {
+      case ConSalir: QTest::mouseClick(f->Command2, Qt::LeftButton); break;
+      case ConEscape: QTest::keyClick(f->Cancelar, Qt::Key_Escape); break;
+      case ConElCuadro: marco->Area->activeSubWindow()->close(); break;
+      case ElMarco: marco->close(); break;
+    }
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(vigia.isNull());
+    EXPECT_TRUE(Cajas().empty());
+    EXPECT_EQ(Archivos(), QStringList());
+    if (c == ElMarco) marco.reset();
+  }
+}
+
+TEST_F(Exportar, ElAvisoDeErrorDeUnaExportacionSeMuestraEnElHiloDeLaVentana) {
+  ConDatos(Datos());
+  Abre();
+  FrmExportacion* f = AbreVentana(MDIFormMovi::OpcCreditos);
+  Escribe(f->Text1, QString::fromStdString(dir.ruta() + SEP + "no existe" + SEP));
+  Fechas(f, "01032026", "31032026");
+  int enLaVentana = 0;
+  CajaMensaje::guion().alMostrar = [&](const CajaMensaje::Registro&) {
+    if (QThread::currentThread() == qApp->thread() && f->Exportando() && !f->Command1->isEnabled()) ++enLaVentana;
+  };
+  // Retry asks again; Abort ends the run.
+  CajaMensaje::guion().respuestas = {QMessageBox::Retry, QMessageBox::Abort};
+  Acepta(f);
+  ASSERT_EQ(Cajas().size(), 2u);
+  EXPECT_EQ(enLaVentana, 2);
+  for (const auto& caja : Cajas()) {
+    EXPECT_EQ(caja.titulo, "Error No.76");
+    EXPECT_EQ(caja.porDefecto, QMessageBox::Abort);
+    EXPECT_EQ(caja.textos, QStringList({"Anular", "Reintentar", "Omitir"}));
+  }
+  EXPECT_TRUE(f->LabResumen->text().isEmpty());
+  EXPECT_TRUE(f->Command1->isEnabled());
+  EXPECT_EQ(f->cursor().shape(), Qt::ArrowCursor);
+}
+
+TEST_F(Exportar, ElFinDeUnaExportacionNoLeQuitaElFocoAOtraVentana) {
+  ConDatos(Datos());
+  Abre();
+  Elige(MDIFormMovi::OpcConexion);
+  auto* opciones = Ventana<FrmMovOpc>(MDIFormMovi::OpcConexion);
+  FrmExportacion* f = AbreVentana(MDIFormMovi::OpcCreditos);
+  Escribe(f->Text1, QString::fromStdString(dir.ruta() + SEP));
+  Fechas(f, "01032026", "31032026");
+  Escribe(f->Text2, "cre.txt");
+  Escribe(dir.ruta() + SEP + "cre.txt", "anterior\r\n");
+  // While the run waits on the replace question, the user goes on in the
+  // options window.
+  CajaMensaje::guion().alMostrar = [&](const CajaMensaje::Registro&) {
+    marco->Area->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(opciones->parentWidget()));
+    opciones->TxtBas->setFocus();
+  };
+  CajaMensaje::guion().respuestas = {QMessageBox::No};
+  Acepta(f);
+  EXPECT_EQ(Foco(), opciones->TxtBas);
+  EXPECT_EQ(Lee("cre.txt"), QByteArray("anterior\r\n"));
+}
+
+// The error prompt of a run, shown for real over its window: a picture of each.
+TEST_F(Exportar, CapturaDelAvisoDeErrorConSuRuta) {
+  ConDatos(Datos());
+  Abre();
+  FrmExportacion* f = AbreVentana(MDIFormMovi::OpcCreditos);
+  Escribe(f->Text1, QString::fromStdString(dir.ruta() + SEP + "no existe" + SEP));
+  Fechas(f, "01032026", "31032026");
+  CajaMensaje::guion() = {};  // real boxes from here on
+  QString texto;
+  bool visto = false;
+  QTimer mira;
+  QObject::connect(&mira, &QTimer::timeout, [&] {
+    auto* caja = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (!caja || visto || !QTest::qWaitForWindowExposed(caja)) return;
+    visto = true;
+    texto = caja->text();
+    Captura(caja, "error-prompt-ruta");
+    // The box over its frame, where the desktop shows it.
+    QImage imagen = marco->grab().toImage();
+    QPainter pintor(&imagen);
+    pintor.drawPixmap(caja->geometry().topLeft() - marco->geometry().topLeft(), caja->grab());
+    pintor.end();
+    EXPECT_TRUE(imagen.save(QStringLiteral(VELORINA_CAPTURAS) + "/frame-error-prompt.png"));
+    QTest::keyClick(caja, Qt::Key_Escape);  // "Anular"
+  });
+  mira.start(20);
+  QTest::mouseClick(f->Command1, Qt::LeftButton);
+  ASSERT_TRUE(Espera([f] { return !f->Exportando(); }));
+  EXPECT_TRUE(visto);
+  EXPECT_TRUE(texto.startsWith(QStringLiteral("Se ha producido un error: "))) << texto.toStdString();
+  CajaMensaje::guion().activo = true;
 }
 
 }  // namespace

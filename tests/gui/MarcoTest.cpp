@@ -23,10 +23,12 @@ TEST_F(Marco, TituloMenuYAreaCliente) {
   EXPECT_FALSE(marco->windowIcon().isNull());
   EXPECT_EQ(marco->Area->background().color(), QColor(0x80, 0x80, 0x80));
   EXPECT_EQ(marco->Area->size(), QSize(Tw(10230), Tw(6720)));
-  EXPECT_EQ(marco->Mnu01->title(), "Opciones");
+  // The captions, each with one access key marked.
+  EXPECT_EQ(marco->Mnu01->title(), "&Opciones");
   QStringList items;
   for (QAction* a : marco->Mnu01->actions()) items << (a->isSeparator() ? "-" : a->text());
-  EXPECT_EQ(items, QStringList({"Opciones de Conexión", "Exportar Comprobantes", "Exportar Créditos", "-", "Salir"}));
+  EXPECT_EQ(items,
+            QStringList({"Opciones de &Conexión", "Exportar Co&mprobantes", "Exportar C&réditos", "-", "&Salir"}));
 }
 
 TEST_F(Marco, CadaVentanaSeAbreUnaSolaVez) {

@@ -1,0 +1,70 @@
+// One export run of a window, on a thread of its own, so that the window
+// stays responsive: the run asks its questions on the GUI thread (modal, as
+// before), counts its lines for the progress bar and stops at the next
+// record once cancelled.
+#pragma once
+
+#include <QObject>
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "../export/Exportadores.h"
+#include "../platform/qt/InterlocutorEnHilo.h"
+
+namespace velorina {
+
+class Corrida {
+ public:
+  // What the run exports: read on the GUI thread before it starts, so that
+  // nothing the window or the options change meanwhile reaches it.
+  struct Parametros {
+    MdMovi cfg;
+    FiltroZona filtro;
+    std::optional<std::int16_t> tipo;  // the voucher kind; none for credits
+    std::string ruta;
+    Fecha desde, hasta;
+  };
+
+  // Starts the run. `CnnPar` (the window's connection) serves the run alone
+  // until it ends; `alTerminar` runs on the GUI thread, in `contexto`'s
+  // thread, once it has ended, unless `contexto` is gone by then. `contexto`
+  // outlives the thread: it destroys this object before it goes.
+  Corrida(Parametros p, Conexion* CnnPar, Interlocutor& gui, QObject* contexto, std::function<void()> alTerminar);
+  // Cancels a run still going, answers a question still open, and waits.
+  ~Corrida();
+  Corrida(const Corrida&) = delete;
+  Corrida& operator=(const Corrida&) = delete;
+
+  // Stops the run before its next record, as after Abort.
+  void Cancela();
+  bool Cancelada() const { return cancelar_.load(); }
+  // Lines written so far (in steps of kLineasPorAvance while it runs).
+  long Lineas() const { return lineas_.load(std::memory_order_relaxed); }
+  std::chrono::steady_clock::duration Transcurrido() const { return std::chrono::steady_clock::now() - inicio_; }
+
+  // Waits for the thread; at once after alTerminar was called.
+  void Espera();
+  // Once waited for: whether the file was written whole, and the run's summary.
+  bool Completa() const { return completa_; }
+  const Resumen& resumen() const { return resumen_; }
+  bool Contable() const { return p_.tipo.has_value(); }
+
+ private:
+  void Ejecuta(Conexion* CnnPar, QObject* contexto, std::function<void()> alTerminar);
+
+  Parametros p_;
+  InterlocutorEnHilo enHilo_;
+  std::atomic<bool> cancelar_{false};
+  std::atomic<long> lineas_{0};
+  const std::chrono::steady_clock::time_point inicio_ = std::chrono::steady_clock::now();
+  bool completa_ = false;
+  Resumen resumen_;
+  std::thread hilo_;  // last: started once everything above exists
+};
+
+}  // namespace velorina
