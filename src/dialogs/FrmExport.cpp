@@ -180,7 +180,7 @@ void FrmExportacion::Activacion() {
   setCursor(Qt::WaitCursor);
   Guardia g(interlocutor_);
   try {
-    Text1->setPlainText(QString::fromStdString(cfg_.RutaApp));
+    Text1->setPlainText(QString::fromStdString(CarpetaSalida(cfg_)));
     Fechas->Inicia();
     if (Combo1) {
       Combo1->clear();
@@ -211,7 +211,7 @@ void FrmExportacion::Activacion() {
 void FrmExportacion::CmdPath_Click() {
   Guardia g(interlocutor_);
   try {
-    Cmd1.InitDir = QString::fromStdString(cfg_.RutaApp);
+    Cmd1.InitDir = QString::fromStdString(CarpetaSalida(cfg_));
     Cmd1.Filter = QStringLiteral("Archivos de texto (*.txt)|*.txt");
     Cmd1.DialogTitle = QStringLiteral("Guardar Archivo");
     // A cancel leaves both fields as they were.

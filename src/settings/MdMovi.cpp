@@ -192,6 +192,12 @@ bool CarpetaEscribible(const std::string& carpeta) {
   return !carpeta.starts_with("/usr/") && ::access(carpeta.c_str(), W_OK) == 0;
 }
 
+std::string CarpetaSalida(const MdMovi& m) {
+  if (CarpetaEscribible(m.RutaApp)) return m.RutaApp;
+  const std::string home = CarpetaPersonal();
+  return home.empty() ? m.RutaApp : RutaAplicacion(home);
+}
+
 void UbicaIni(MdMovi& m) {
   const std::string junto = m.RutaApp + "movi.ini";
   const std::string usuario = RutaIniUsuario();

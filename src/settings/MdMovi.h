@@ -29,6 +29,9 @@ std::string RutaIni(const MdMovi& m);
 // The user's own settings file: $XDG_CONFIG_HOME/velorina/movi.ini, by
 // default ~/.config/velorina/movi.ini. Empty when there is no home folder.
 std::string RutaIniUsuario();
+// The folder an export window offers first: RutaApp, or the user's home
+// folder when the program's folder cannot be written (an installed program).
+std::string CarpetaSalida(const MdMovi& m);
 // Chooses the settings file from RutaApp into RutaConfig: movi.ini beside the
 // executable when it is there (a portable copy), else the user's one when it
 // is there, else beside the executable when that folder can be written (and

@@ -102,7 +102,9 @@ TEST(PaginaJet, DecimalExacto) {
     EXPECT_EQ(s, c.texto);
     std::int64_t n = -1;
     EXPECT_EQ(DiezmilesimasDe(d, c.escala, n), c.esMoneda) << c.texto;
-    if (c.esMoneda) EXPECT_EQ(n, c.diezmilesimas) << c.texto;
+    if (c.esMoneda) {
+      EXPECT_EQ(n, c.diezmilesimas) << c.texto;
+    }
   }
   EXPECT_THROW(DecimalDe(std::vector<std::uint8_t>(16)), ErrorJet);
 }

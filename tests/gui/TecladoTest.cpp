@@ -142,8 +142,9 @@ TEST_F(Teclado, EtiquetasEnUnaLetraSobreLaLineaDeSusCampos) {
     QTest::mouseClick(f->Zonas->CheSub, Qt::LeftButton);
     // One face for every label and caption: the window's.
     for (QWidget* w : f->findChildren<QWidget*>()) {
-      if (qobject_cast<QLabel*>(w) || qobject_cast<QAbstractButton*>(w))
+      if (qobject_cast<QLabel*>(w) || qobject_cast<QAbstractButton*>(w)) {
         EXPECT_EQ(w->font(), f->font()) << w->objectName().toStdString();
+      }
     }
     // Nothing overlaps, and every label shows its whole text.
     std::vector<QWidget*> vistos;

@@ -121,6 +121,17 @@ TEST_F(Ubicacion, EligeElArchivo) {
   }
 }
 
+// The export windows first offer a folder the user can write in: the
+// program's own, or the home folder when the program is installed.
+TEST_F(Ubicacion, CarpetaDeSalida) {
+  EXPECT_EQ(CarpetaSalida(m_), m_.RutaApp);
+  for (const std::string& rutaApp : {dir_ + "/no-existe/", std::string("/usr/bin/")}) {
+    MdMovi m;
+    m.RutaApp = rutaApp;
+    EXPECT_EQ(CarpetaSalida(m), dir_ + "/casa/") << rutaApp;
+  }
+}
+
 // An installed program: nothing beside it, and its folder cannot be written.
 // The first save makes the user's folders owner-only and the next start
 // reads that file.
