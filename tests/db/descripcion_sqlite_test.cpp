@@ -17,7 +17,7 @@ namespace {
 bool TieneIngles(const std::string& texto) {
   static const std::regex ingles(
       "\\b(such|near|syntax|unable|open|database|file|column|table|function|wrong|arguments|disk|image|malformed|"
-      "memory|out|interrupted|abort|due|rollback|readonly|attempt|write|not|is|logic|incomplete|input|failed)\\b",
+      "memory|out|interrupted|abort|due|rollback|readonly|attempt|write|not|is|logic|incomplete|input|failed|integer|overflow)\\b",
       std::regex::icase);
   return std::regex_search(texto, ingles);
 }
@@ -78,6 +78,8 @@ TEST(DescripcionSqlite, CadaCodigoPrimarioConSuTextoEspanol) {
     EXPECT_FALSE(TieneIngles(d)) << codigo << ": " << d;
     EXPECT_EQ(d, DescripcionSqlite(codigo | (1 << 8), "")) << codigo;  // an extended code reads as its primary
   }
+  EXPECT_EQ(DescripcionSqlite(SQLITE_ERROR, "integer overflow"),
+            "Desbordamiento: un número entero excede el intervalo permitido.");
   EXPECT_EQ(DescripcionSqlite(SQLITE_ABORT_ROLLBACK, "abort due to ROLLBACK"), "La consulta se anuló.");
   EXPECT_EQ(DescripcionSqlite(SQLITE_CORRUPT, "database disk image is malformed"), "La base de datos está dañada.");
 }
