@@ -17,7 +17,7 @@ namespace {
 bool TieneIngles(const std::string& texto) {
   static const std::regex ingles(
       "\\b(such|near|syntax|unable|open|database|file|column|table|function|wrong|arguments|disk|image|malformed|"
-      "memory|out|interrupted|abort|due|rollback|readonly|attempt|write|not|is|logic|incomplete|input|failed|integer|overflow)\\b",
+      "memory|out|interrupted|abort|due|rollback|readonly|attempt|write|not|is|logic|incomplete|input|failed|integer|overflow|unrecognized|token)\\b",
       std::regex::icase);
   return std::regex_search(texto, ingles);
 }
@@ -43,6 +43,7 @@ TEST(DescripcionSqlite, ErroresRealesEnEspanol) {
       {"dbpar.mdb", "", "SELECT * FROM NO_EXISTE", 1, "No se encuentra la tabla o consulta 'NO_EXISTE'"},
       {"dbpar.mdb", "", "SELECT NIT_NOM FROM NIT WHERE AND 1", 1, "cerca de 'AND'"},
       {"dbpar.mdb", "", "SELECT NIT_NOM FROM", 1, "está incompleta"},
+      {"dbpar.mdb", "", "SELECT NIT_NOM FROM NIT WHERE NIT_NOM = 'Uno", 1, "no se reconoce 'Uno"},
       {"dbpar.mdb", "", "SELECT NO_FUNCION(NIT_NOM) FROM NIT", 1, "No se encuentra la función 'NO_FUNCION'"},
       {"dbpar.mdb", "", "SELECT LENGTH(NIT_NOM, 2) FROM NIT", 1, "argumentos incorrecto en la función 'LENGTH'"},
       {"dbpar.mdb", "", "SELECT NIT_NOM FROM NIT A, NIT B", 1, "El nombre de columna 'NIT_NOM' es ambiguo"},

@@ -71,6 +71,8 @@ std::optional<std::string> DescripcionDetallada(std::string_view m) {
   if (auto x = Tras(m, "wrong number of arguments to function ", "()"))
     return "Número de argumentos incorrecto en la función '" + *x + "'.";
   if (auto x = Tras(m, "near \"", "\": syntax error")) return "Error de sintaxis en la instrucción SQL cerca de '" + *x + "'.";
+  if (auto x = Tras(m, "unrecognized token: \"", "\""))
+    return "Error de sintaxis en la instrucción SQL: no se reconoce " + *x + ".";
   if (m == "integer overflow") return std::string("Desbordamiento: un número entero excede el intervalo permitido.");
   if (m == "incomplete input") return std::string("Error de sintaxis: la instrucción SQL está incompleta.");
   return std::nullopt;
