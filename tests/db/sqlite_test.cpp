@@ -122,9 +122,9 @@ TEST_F(SqliteTest, ErroresConNumeroYMensajeDelProveedorSinClave) {
       {"access.mdb", jet.c_str(), nullptr, 26, "Access"},
       {"texto.mdb", "no soy una base de datos, solo texto largo de relleno", nullptr, 26, "SQLite"},
       {"vacio.mdb", "", nullptr, 26, "SQLite"},
-      {"dbcon26.mdb", nullptr, "SELECT * FROM NO_EXISTE", 1, "no such table: NO_EXISTE"},
-      {"dbcon26.mdb", nullptr, "SELECT MOV_TIP FROM MOVIMIENTO WHERE AND 1", 1, "syntax error"},
-      {"dbcon26.mdb", nullptr, "INSERT INTO EGRESOS (EGR_TIP) VALUES ('X')", 8, "readonly"},
+      {"dbcon26.mdb", nullptr, "SELECT * FROM NO_EXISTE", 1, "'NO_EXISTE'"},
+      {"dbcon26.mdb", nullptr, "SELECT MOV_TIP FROM MOVIMIENTO WHERE AND 1", 1, "Error de sintaxis"},
+      {"dbcon26.mdb", nullptr, "INSERT INTO EGRESOS (EGR_TIP) VALUES ('X')", 8, "sólo lectura"},
   };
   for (const CasoError& c : casos) {
     std::string ruta = Archivo(c.archivo);

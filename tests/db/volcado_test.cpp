@@ -94,7 +94,7 @@ TEST_F(VolcadoTest, ErrorDeLecturaDondeVeniaSuFila) {
       rs.MoveNext();
       FAIL() << "no error after row 2999";
     } catch (const ErrorEjecucion& e) {
-      EXPECT_NE(e.descripcion().find("overflow"), std::string::npos) << e.descripcion();
+      EXPECT_NE(e.descripcion().find("Desbordamiento"), std::string::npos) << e.descripcion();
     }
   }
 }

@@ -169,7 +169,7 @@ std::unique_ptr<Proveedor> AbreJet(const std::string& ruta) {
   sqlite3* db = nullptr;
   int rc = sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
   BaseSqlite base(db, sqlite3_close_v2);
-  if (rc != SQLITE_OK) throw ErrorEjecucion(rc, sqlite3_errstr(rc));
+  if (rc != SQLITE_OK) ErrorSqlite(rc);
   sqlite3_extended_result_codes(db, 1);
   if (sqlite3_soft_heap_limit64(-1) == 0) sqlite3_soft_heap_limit64(kLimiteMemoria);
   if (jet::RegistraModuloJet(db, std::move(archivo)) != SQLITE_OK) ErrorSqlite(db);

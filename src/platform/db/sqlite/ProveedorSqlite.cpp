@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "../../Errores.h"
+#include "DescripcionSqlite.h"
 #include "TraduceJet.h"
 
 namespace velorina {
@@ -218,7 +219,12 @@ std::string UriDe(const std::string& ruta) {
 
 }  // namespace
 
-void ErrorSqlite(sqlite3* db) { throw ErrorEjecucion(sqlite3_extended_errcode(db), sqlite3_errmsg(db)); }
+void ErrorSqlite(sqlite3* db) {
+  int numero = sqlite3_extended_errcode(db);
+  throw ErrorEjecucion(numero, DescripcionSqlite(numero, sqlite3_errmsg(db)));
+}
+
+void ErrorSqlite(int codigo) { throw ErrorEjecucion(codigo, DescripcionSqlite(codigo, "")); }
 
 std::unique_ptr<CursorProveedor> CursorSqliteDe(BaseSqlite base, sqlite3_stmt* st,
                                                 const std::vector<Valor>& parametros) {
@@ -241,7 +247,8 @@ std::unique_ptr<Proveedor> AbreSqlite(const CadenaConexion& cadena) {
   BaseSqlite base(db, sqlite3_close_v2);
   if (rc != SQLITE_OK) {
     int numero = db ? sqlite3_extended_errcode(db) : rc;
-    std::string mensaje = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+    std::string mensaje = DescripcionSqlite(numero, db ? sqlite3_errmsg(db) : "");
+    if (mensaje.ends_with('.')) mensaje.pop_back();
     throw ErrorEjecucion(numero, mensaje + ": '" + ruta + "'");
   }
   sqlite3_extended_result_codes(db, 1);

@@ -20,6 +20,8 @@ std::unique_ptr<CursorProveedor> CursorSqliteDe(BaseSqlite base, sqlite3_stmt* s
                                                 const std::vector<Valor>& parametros);
 // The connection's last error, thrown.
 [[noreturn]] void ErrorSqlite(sqlite3* db);
+// An error that has only its result code (no connection to ask).
+[[noreturn]] void ErrorSqlite(int codigo);
 
 // Opens "Data Source", a SQLite file, read-only; never creates it.
 std::unique_ptr<Proveedor> AbreSqlite(const CadenaConexion& cadena);
