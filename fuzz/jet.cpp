@@ -11,7 +11,7 @@
 
 #include "Propiedad.h"
 #include "platform/Fecha.h"
-#include "platform/db/TraduceJet.h"
+#include "platform/db/sqlite/TraduceJet.h"
 
 using namespace velorina;
 

@@ -17,7 +17,7 @@
 #include "Propiedad.h"
 #include "platform/Errores.h"
 #include "platform/db/ArchivoDatos.h"
-#include "platform/db/PaginaJet.h"
+#include "platform/db/jet/PaginaJet.h"
 
 using namespace velorina::jet;
 
@@ -61,12 +61,12 @@ void Valor(Bytes d, int tipo) {
 }
 
 void Fila(Bytes fila, bool variables, const std::vector<ColumnaJet>& cs) {
-  FilaJet f;
-  f.Abre(fila, variables);
+  auto f = Jet4().NuevaFila();
+  f->Abre(fila, variables);
   for (const ColumnaJet& c : cs) {
-    f.Bit(c);
+    f->Bit(c);
     Bytes d;
-    if (!f.Campo(c, d)) continue;
+    if (!f->Campo(c, d)) continue;
     EXIGE(d.data() >= fila.data() && d.data() + d.size() <= fila.data() + fila.size());
     try {
       Valor(d, c.tipo);
@@ -100,18 +100,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* datos, std::size_t n) 
   std::copy_n(resto.begin() + static_cast<std::ptrdiff_t>(cabeza), cola, pagina.end() - static_cast<std::ptrdiff_t>(cola));
   Bytes p(pagina);
   try {
-    DuenoPaginaDatos(p, 1);
+    Jet4().DuenoPaginaDatos(p, 1);
   } catch (const ErrorJet&) {
   }
   int filas = 0;
   try {
-    filas = FilasEnPagina(p);
+    filas = Jet4().FilasEnPagina(p);
   } catch (const ErrorJet&) {
     return 0;
   }
   for (int k = 0; k < filas; ++k) {
     try {
-      EntradaFila e = Entrada(p, k, k % 2 == 1);
+      EntradaFila e = Jet4().Entrada(p, k, k % 2 == 1);
       if (e.borrada) continue;
       EXIGE(e.fila.data() >= p.data() && e.fila.data() + e.fila.size() <= p.data() + p.size());
       if (e.movida) PunteroDe(e.fila);

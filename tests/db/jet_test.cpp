@@ -9,7 +9,8 @@
 
 #include "Fixtura.h"
 #include "platform/Errores.h"
-#include "platform/db/ArchivoJet.h"
+#include "platform/db/jet/ArchivoJet.h"
+#include "platform/db/jet/PaginaJet.h"
 #include "platform/db/Conexion.h"
 
 namespace velorina {
@@ -121,13 +122,13 @@ void Parcha(std::string& b, std::size_t en, std::initializer_list<std::uint8_t> 
 }
 
 Sitio SitioDeTable1(const std::string& ruta) {
-  jet::ArchivoJet a(ruta);
+  jet::ArchivoJet a(ruta, jet::Jet4());
   for (const jet::TablaJet& t : a.Tablas()) {
     if (t.nombre != "Table1") continue;
     jet::MapaPaginas mapa(a, t.mapa);
-    jet::Pagina p;
+    jet::Pagina buffer;
     for (std::uint32_t n = mapa.Siguiente(); n != 0; n = mapa.Siguiente()) {
-      a.Lee(n, p);
+      jet::Bytes p = a.Lee(n, buffer);
       if (p[0] == 1 && jet::Le32(p, 4) == t.definicion) return {n, jet::Le16(p, 14) & 0x1FFFu, jet::kPagina};
     }
   }

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/db/PaginaJet.h"
+#include "platform/db/jet/PaginaJet.h"
 
 namespace velorina::jet {
 namespace {
@@ -99,7 +99,8 @@ TEST(PaginaJet, FilaConNulosYBits) {
   const ColumnaJet sino{"S", kSiNo, 2, true, 0, 0, 1, 0};
   const ColumnaJet nueva{"N", kLargo, 9, true, 4, 0, 2, 4};  // added after the row was written
   std::vector<std::uint8_t> fila = {3, 0, 7, 0, 0, 0, 'h', 0, 'i', 0, 10, 0, 6, 0, 1, 0, 0b011};
-  FilaJet f;
+  auto fila4 = Jet4().NuevaFila();
+  FilaJet& f = *fila4;
   f.Abre(fila, true);
   Bytes d;
   ASSERT_TRUE(f.Campo(largo, d));

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "platform/db/TraduceJet.h"
+#include "platform/db/sqlite/TraduceJet.h"
 
 namespace velorina {
 namespace {

@@ -3,9 +3,9 @@
 #include "../Texto.h"
 #include "CadenaConexion.h"
 #include "Proveedor.h"
-#include "ProveedorJet.h"
-#include "ProveedorOdbc.h"
-#include "ProveedorSqlite.h"
+#include "jet/ProveedorJet.h"
+#include "odbc/ProveedorOdbc.h"
+#include "sqlite/ProveedorSqlite.h"
 
 namespace velorina {
 

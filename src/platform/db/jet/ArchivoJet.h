@@ -1,5 +1,5 @@
-// A Jet 4 file open for reading: its tables' structure, read once with
-// libmdb, and its pages, read with pread.
+// A Jet file open for reading: its tables' structure, read once with
+// libmdb, and its pages, read with pread and decoded by its version's decoder.
 #pragma once
 
 #include <array>
@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "PaginaJet.h"
+#include "Decodificador.h"
 
 namespace velorina::jet {
 
@@ -20,26 +20,30 @@ struct TablaJet {
   std::vector<std::uint8_t> mapa;  // the usage map: which pages hold its rows
 };
 
-using Pagina = std::array<std::uint8_t, kPagina>;
+// A buffer for one page of any version.
+using Pagina = std::array<std::uint8_t, kPaginaMaxima>;
 
 class ArchivoJet {
  public:
   // Reads the catalog and every user table's definition; throws ErrorEjecucion.
-  explicit ArchivoJet(std::string ruta);
+  // `formato` decodes its pages and rows and outlives the file.
+  ArchivoJet(std::string ruta, const Decodificador& formato);
   ~ArchivoJet();
   ArchivoJet(const ArchivoJet&) = delete;
   ArchivoJet& operator=(const ArchivoJet&) = delete;
 
   const std::string& Ruta() const { return ruta_; }
+  const Decodificador& Formato() const { return formato_; }
   const std::vector<TablaJet>& Tablas() const { return tablas_; }
   // The tables whose definition could not be read, with why: the others
   // stay readable.
   const std::vector<std::pair<std::string, std::string>>& Danadas() const { return danadas_; }
-  // Page `n`, whole; throws ErrorJet past the end of the file.
-  void Lee(std::uint32_t n, Pagina& pagina) const;
+  // Page `n`, whole, read into `pagina`; throws ErrorJet past the end of the file.
+  Bytes Lee(std::uint32_t n, Pagina& pagina) const;
 
  private:
   std::string ruta_;
+  const Decodificador& formato_;
   int fd_ = -1;
   std::vector<TablaJet> tablas_;
   std::vector<std::pair<std::string, std::string>> danadas_;
@@ -59,8 +63,10 @@ class MapaPaginas {
   const ArchivoJet& archivo_;
   Bytes mapa_;
   std::uint32_t bit_ = 0;  // next bit to look at, over the whole map
+  std::uint32_t bitsHoja_ = 0;  // pages one map page covers
   std::uint32_t paginaMapa_ = UINT32_MAX;  // which map page `hoja_` holds
-  Pagina hoja_{};
+  Pagina buffer_{};
+  Bytes hoja_;
   bool BitEn(std::uint32_t bit, bool& fin);
 };
 

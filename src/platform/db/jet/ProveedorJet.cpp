@@ -6,10 +6,11 @@
 #include <map>
 #include <set>
 
-#include "../Errores.h"
+#include "../../Errores.h"
+#include "../sqlite/ProveedorSqlite.h"
+#include "../sqlite/TraduceJet.h"
 #include "ModuloJet.h"
-#include "ProveedorSqlite.h"
-#include "TraduceJet.h"
+#include "PaginaJet.h"
 
 namespace velorina {
 
@@ -144,7 +145,7 @@ class ProveedorJet final : public Proveedor {
 }  // namespace
 
 std::unique_ptr<Proveedor> AbreJet(const std::string& ruta) {
-  auto archivo = std::make_unique<jet::ArchivoJet>(ruta);
+  auto archivo = std::make_unique<jet::ArchivoJet>(ruta, jet::Jet4());
   const jet::ArchivoJet& leido = *archivo;
   sqlite3* db = nullptr;
   int rc = sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);

@@ -11,13 +11,11 @@
 #include <memory>
 #include <mutex>
 
-#include "../Errores.h"
+#include "../../Errores.h"
 
 namespace velorina::jet {
 
 namespace {
-
-constexpr std::uint32_t kBitsHoja = (kPagina - 4) * 8;  // pages one map page covers
 
 struct CierraMdb {
   void operator()(MdbHandle* m) const { mdb_close(m); }
@@ -59,7 +57,8 @@ TablaJet TablaDe(MdbCatalogEntry* e, MdbTableDef& t) {
 
 }  // namespace
 
-ArchivoJet::ArchivoJet(std::string ruta) : ruta_(std::move(ruta)) {
+ArchivoJet::ArchivoJet(std::string ruta, const Decodificador& formato)
+    : ruta_(std::move(ruta)), formato_(formato) {
   fd_ = ::open(ruta_.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd_ < 0) NoSeLee(ruta_, std::strerror(errno));
   try {
@@ -109,20 +108,23 @@ std::uint32_t ArchivoJet::Paginas(const TablaJet& t) const {
   return n;
 }
 
-void ArchivoJet::Lee(std::uint32_t n, Pagina& pagina) const {
-  auto desde = static_cast<off_t>(n) * static_cast<off_t>(kPagina);
+Bytes ArchivoJet::Lee(std::uint32_t n, Pagina& pagina) const {
+  const std::size_t tamano = formato_.TamanoPagina();
+  auto desde = static_cast<off_t>(n) * static_cast<off_t>(tamano);
   std::size_t hecho = 0;
-  while (hecho < kPagina) {
-    ssize_t r = ::pread(fd_, pagina.data() + hecho, kPagina - hecho, desde + static_cast<off_t>(hecho));
+  while (hecho < tamano) {
+    ssize_t r = ::pread(fd_, pagina.data() + hecho, tamano - hecho, desde + static_cast<off_t>(hecho));
     if (r < 0 && errno == EINTR) continue;
     if (r < 0) throw ErrorJet("no se pudo leer la página " + std::to_string(n) + ": " + std::strerror(errno));
     if (r == 0) throw ErrorJet("falta la página " + std::to_string(n) + ": el archivo está truncado");
     hecho += static_cast<std::size_t>(r);
   }
+  return Bytes(pagina.data(), tamano);
 }
 
 MapaPaginas::MapaPaginas(const ArchivoJet& archivo, const std::vector<std::uint8_t>& mapa)
-    : archivo_(archivo), mapa_(mapa) {
+    : archivo_(archivo), mapa_(mapa),
+      bitsHoja_(static_cast<std::uint32_t>((archivo.Formato().TamanoPagina() - 4) * 8)) {
   if (mapa_.empty() || mapa_[0] > 1) throw ErrorJet("el mapa de páginas de una tabla es de un tipo desconocido");
   if (mapa_[0] == 0 && mapa_.size() < 5) throw ErrorJet("el mapa de páginas de una tabla está incompleto");
 }
@@ -134,20 +136,20 @@ bool MapaPaginas::BitEn(std::uint32_t bit, bool& fin) {
     fin = byte >= mapa_.size();
     return !fin && (mapa_[byte] >> (bit % 8)) & 1;
   }
-  std::uint32_t indice = bit / kBitsHoja;
+  std::uint32_t indice = bit / bitsHoja_;
   std::size_t en = 1 + 4 * static_cast<std::size_t>(indice);
   fin = en + 4 > mapa_.size();
   if (fin) return false;
   std::uint32_t hoja = Le32(mapa_, en);
   if (hoja == 0) return false;
   if (hoja != paginaMapa_) {
-    archivo_.Lee(hoja, hoja_);
+    hoja_ = archivo_.Lee(hoja, buffer_);
     if (hoja_[0] != kPaginaMapa)
       throw ErrorJet("la página " + std::to_string(hoja) + " no es una página de mapa (tipo " +
                      std::to_string(hoja_[0]) + ")");
     paginaMapa_ = hoja;
   }
-  std::uint32_t b = bit % kBitsHoja;
+  std::uint32_t b = bit % bitsHoja_;
   return (hoja_[4 + b / 8] >> (b % 8)) & 1;
 }
 
@@ -161,8 +163,8 @@ std::uint32_t MapaPaginas::Siguiente() {
       return 0;
     }
     // A whole empty byte, or a map page that is not there, is skipped at once.
-    if (mapa_[0] == 1 && bit % kBitsHoja == 0 && Le32(mapa_, 1 + 4 * static_cast<std::size_t>(bit / kBitsHoja)) == 0)
-      bit_ = bit + kBitsHoja;
+    if (mapa_[0] == 1 && bit % bitsHoja_ == 0 && Le32(mapa_, 1 + 4 * static_cast<std::size_t>(bit / bitsHoja_)) == 0)
+      bit_ = bit + bitsHoja_;
   }
 }
 

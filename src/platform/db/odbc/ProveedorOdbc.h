@@ -4,8 +4,8 @@
 
 #include <memory>
 
-#include "CadenaConexion.h"
-#include "Proveedor.h"
+#include "../CadenaConexion.h"
+#include "../Proveedor.h"
 
 namespace velorina {
 

@@ -1,144 +1,25 @@
-#include "ProveedorOdbc.h"
-
-#include <sql.h>
-#include <sqlext.h>
-#include <sqlucode.h>
+#include "CursorOdbc.h"
 
 #include <algorithm>
 #include <condition_variable>
 #include <cstddef>
-#include <exception>
-#include <functional>
 #include <cstdlib>
 #include <cstring>
-#include <map>
+#include <exception>
+#include <functional>
+#include <iterator>
 #include <mutex>
-#include <thread>
-#include <optional>
 #include <system_error>
+#include <map>
+#include <optional>
+#include <thread>
 
-#include "../Errores.h"
-#include "../Texto.h"
+#include "../../Errores.h"
+#include "../../Texto.h"
 
-namespace velorina {
+namespace velorina::odbc {
 
 namespace {
-
-// ---- text between the program (UTF-8) and the driver manager (UTF-16)
-
-using TextoW = std::basic_string<SQLWCHAR>;
-
-TextoW AUtf16(std::string_view s) {
-  TextoW r;
-  AgregaUtf16(s, r);
-  return r;
-}
-
-void AgregaUtf8(const SQLWCHAR* w, std::size_t n, std::string& d) {
-  d.reserve(d.size() + n);
-  for (std::size_t i = 0; i < n; ++i) {
-    char32_t cp = w[i];
-    if (cp < 0x80) {
-      d.push_back(static_cast<char>(cp));
-      continue;
-    }
-    if (cp >= 0xD800 && cp < 0xDC00 && i + 1 < n && w[i + 1] >= 0xDC00 && w[i + 1] < 0xE000) {
-      cp = 0x10000 + ((cp - 0xD800) << 10) + (w[i + 1] - 0xDC00);
-      ++i;
-    } else if (cp >= 0xD800 && cp < 0xE000) {
-      cp = 0xFFFD;
-    }
-    AgregaCodigoUtf8(cp, d);
-  }
-}
-
-std::string AUtf8(const SQLWCHAR* w, std::size_t n) {
-  std::string r;
-  AgregaUtf8(w, n, r);
-  return r;
-}
-
-std::string AUtf8(const SQLWCHAR* w) {
-  std::size_t n = 0;
-  while (w[n]) ++n;
-  return AUtf8(w, n);
-}
-
-bool Bien(SQLRETURN rc) { return rc == SQL_SUCCESS || rc == SQL_SUCCESS_WITH_INFO; }
-
-// ---- errors: the driver's number and message, without secrets
-
-[[noreturn]] void ErrorOdbc(SQLSMALLINT tipo, SQLHANDLE h, const std::vector<std::string>& secretos,
-                            const std::string& contexto = {}) {
-  SQLWCHAR estado[6] = {};
-  SQLWCHAR mensaje[2048] = {};
-  SQLINTEGER nativo = 0;
-  SQLSMALLINT largo = 0;
-  std::string texto;
-  int numero = ErrProveedorSinNumero;
-  if (h != SQL_NULL_HANDLE &&
-      Bien(SQLGetDiagRecW(tipo, h, 1, estado, &nativo, mensaje, static_cast<SQLSMALLINT>(std::size(mensaje)), &largo))) {
-    texto = AUtf8(mensaje);
-    if (nativo != 0) numero = nativo;
-  }
-  if (texto.empty()) texto = "Error del controlador ODBC";
-  if (!contexto.empty()) texto = contexto + ": " + texto;
-  throw ErrorEjecucion(numero, SinSecretos(std::move(texto), secretos));
-}
-
-// ---- handles
-
-struct Entorno {
-  SQLHENV h = SQL_NULL_HENV;
-  Entorno() {
-    if (!Bien(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &h)))
-      throw ErrorEjecucion(ErrProveedorSinNumero, "No se pudo iniciar el administrador de controladores ODBC.");
-    SQLSetEnvAttr(h, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
-  }
-  ~Entorno() { SQLFreeHandle(SQL_HANDLE_ENV, h); }
-  Entorno(const Entorno&) = delete;
-  Entorno& operator=(const Entorno&) = delete;
-};
-
-std::shared_ptr<Entorno> ElEntorno() {
-  static std::mutex cerrojo;
-  static std::weak_ptr<Entorno> actual;
-  std::lock_guard<std::mutex> g(cerrojo);
-  auto e = actual.lock();
-  if (!e) {
-    e = std::make_shared<Entorno>();
-    actual = e;
-  }
-  return e;
-}
-
-struct Enlace {
-  std::shared_ptr<Entorno> entorno;
-  SQLHDBC h = SQL_NULL_HDBC;
-  bool conectado = false;
-  std::vector<std::string> secretos;
-  // The statement whose rows are still being read, if any.
-  const void* activo = nullptr;
-  // SQLGetData on one row of a block of bound rows (SQLSetPos to it first).
-  bool getDataEnBloque = false;
-  // Each statement's rows read in a transaction of their own, ended when
-  // its cursor closes (so psqlODBC's cursor needs no WITH HOLD).
-  bool transaccionDeLectura = false;
-  // The driver hands texts over as UTF-8 when asked for SQL_C_CHAR (seen
-  // once per connection): bounded texts are then read without a detour
-  // through UTF-16.
-  bool charUtf8 = false;
-  explicit Enlace(std::shared_ptr<Entorno> e) : entorno(std::move(e)) {
-    if (!Bien(SQLAllocHandle(SQL_HANDLE_DBC, entorno->h, &h)))
-      ErrorOdbc(SQL_HANDLE_ENV, entorno->h, {});
-  }
-  ~Enlace() {
-    if (conectado) SQLDisconnect(h);
-    SQLFreeHandle(SQL_HANDLE_DBC, h);
-  }
-  Enlace(const Enlace&) = delete;
-  Enlace& operator=(const Enlace&) = delete;
-};
 
 // ---- values
 
@@ -289,9 +170,9 @@ class Lector {
   std::thread hilo_;
 };
 
-class CursorOdbc final : public CursorProveedor {
+class Cursor final : public CursorProveedor {
  public:
-  CursorOdbc(std::shared_ptr<Enlace> enlace, const std::string& sql, const std::vector<Valor>& parametros)
+  Cursor(std::shared_ptr<Enlace> enlace, const std::string& sql, const std::vector<Valor>& parametros)
       : enlace_(std::move(enlace)) {
     // Refused before any call on the connection: the other statement's
     // blocks may be being fetched on its reader's thread.
@@ -321,12 +202,12 @@ class CursorOdbc final : public CursorProveedor {
     }
   }
 
-  ~CursorOdbc() override {
+  ~Cursor() override {
     Suelta();
     SQLFreeHandle(SQL_HANDLE_STMT, st_);
   }
-  CursorOdbc(const CursorOdbc&) = delete;
-  CursorOdbc& operator=(const CursorOdbc&) = delete;
+  Cursor(const Cursor&) = delete;
+  Cursor& operator=(const Cursor&) = delete;
 
  protected:
   bool Avanza() override {
@@ -693,272 +574,13 @@ class CursorOdbc final : public CursorProveedor {
   }
 };
 
-// A query of the probe: every row read, the values of each kept as text
-// (Null as an empty optional).
-std::vector<std::vector<std::optional<std::string>>> LeeTodo(const std::shared_ptr<Enlace>& enlace,
-                                                           const std::string& sql) {
-  CursorOdbc c(enlace, sql, {});
-  c.Empieza();
-  std::vector<std::vector<std::optional<std::string>>> filas;
-  for (; !c.Eof(); c.MoveNext()) {
-    auto& f = filas.emplace_back();
-    for (std::size_t i = 0; i < c.NumeroCampos(); ++i) {
-      const Valor& v = c.Campo(static_cast<int>(i));
-      f.push_back(v.EsNulo() ? std::nullopt : std::optional<std::string>(ComoTexto(v)));
-    }
-  }
-  return filas;
-}
-
-std::string Cita(const std::string& nombre, char comilla) {
-  std::string r(1, comilla);
-  for (char c : nombre) {
-    r += c;
-    if (c == comilla) r += c;
-  }
-  return r + comilla;
-}
-
-// How '=' compares text in this database, asked of the server itself: of
-// literals, and of one column of each kind and collation of text column the
-// user can read, since a column may compare otherwise than a literal
-// (CHAR pads with blanks; a column may carry its own collation). Rules that
-// differ between them are left unknown.
-ReglasTexto SondeaReglas(const std::shared_ptr<Enlace>& enlace) {
-  const char* prueba = "SELECT CASE WHEN k = 'A' THEN 1 ELSE 0 END, CASE WHEN k = 'a ' THEN 1 ELSE 0 END FROM ";
-  auto respuesta = [&](const std::string& desde) -> std::optional<std::pair<bool, bool>> {
-    auto filas = LeeTodo(enlace, prueba + desde);
-    if (filas.size() != 1 || filas[0].size() != 2 || !filas[0][0] || !filas[0][1]) return std::nullopt;
-    return std::pair<bool, bool>{*filas[0][0] == "1", *filas[0][1] == "1"};
-  };
-  try {
-    auto literal = respuesta("(SELECT 'a' AS k) x");
-    if (!literal) return {};
-    char comilla = '"';
-    SQLWCHAR q[4] = {};
-    SQLSMALLINT largo = 0;
-    if (Bien(SQLGetInfoW(enlace->h, SQL_IDENTIFIER_QUOTE_CHAR, q, sizeof q, &largo)) && q[0] > 0x20 && q[0] < 0x7F)
-      comilla = static_cast<char>(q[0]);
-    auto columnas = LeeTodo(
-        enlace,
-        "SELECT TABLE_SCHEMA, TABLE_NAME, COLUMN_NAME, DATA_TYPE, COLLATION_NAME FROM INFORMATION_SCHEMA.COLUMNS "
-        "WHERE LOWER(DATA_TYPE) IN ('char','varchar','nchar','nvarchar','text','ntext','character','character "
-        "varying','bpchar') AND LOWER(TABLE_SCHEMA) NOT IN ('pg_catalog','information_schema','sys')");
-    std::vector<std::pair<std::optional<std::string>, std::optional<std::string>>> vistos;
-    for (const auto& c : columnas) {
-      if (c.size() != 5 || !c[0] || !c[1] || !c[2]) continue;
-      std::pair<std::optional<std::string>, std::optional<std::string>> clase{c[3], c[4]};
-      if (std::find(vistos.begin(), vistos.end(), clase) != vistos.end()) continue;
-      vistos.push_back(clase);
-      // The literal takes the column's type and collation through the union.
-      auto r = respuesta("(SELECT " + Cita(*c[2], comilla) + " AS k FROM " + Cita(*c[0], comilla) + "." +
-                         Cita(*c[1], comilla) + " WHERE 1=0 UNION ALL SELECT 'a') x");
-      if (r != literal) return {};
-    }
-    return {true, literal->first, literal->second};
-  } catch (const ErrorEjecucion&) {
-    return {};
-  }
-}
-
-// The rules of the columns themselves: each is compared with literals that
-// take its type and collation through a union (CHAR pads, a column may carry
-// its own collation). Columns that answer differently leave the rules unknown.
-ReglasTexto SondeaColumnas(const std::shared_ptr<Enlace>& enlace, const std::string& tabla,
-                           const std::vector<std::string>& columnas) {
-  if (columnas.empty()) return {};
-  std::string casos, nombres, literales;
-  for (std::size_t i = 0; i < columnas.size(); ++i) {
-    const std::string k = "k" + std::to_string(i);
-    casos += std::string(i ? ", " : "") + "CASE WHEN " + k + " = 'A' THEN 1 ELSE 0 END, CASE WHEN " + k +
-             " = 'a ' THEN 1 ELSE 0 END";
-    nombres += std::string(i ? ", " : "") + columnas[i] + " AS " + k;
-    literales += std::string(i ? ", " : "") + "'a'";
-  }
-  try {
-    auto filas = LeeTodo(enlace, "SELECT " + casos + " FROM (SELECT " + nombres + " FROM " + tabla +
-                                     " WHERE 1=0 UNION ALL SELECT " + literales + ") x");
-    if (filas.size() != 1 || filas[0].size() != 2 * columnas.size()) return {};
-    for (std::size_t i = 2; i < filas[0].size(); ++i)
-      if (filas[0][i] != filas[0][i % 2]) return {};
-    if (!filas[0][0] || !filas[0][1]) return {};
-    return {true, *filas[0][0] == "1", *filas[0][1] == "1"};
-  } catch (const ErrorEjecucion&) {
-    return {};
-  }
-}
-
-class ProveedorOdbc final : public Proveedor {
- public:
-  explicit ProveedorOdbc(std::shared_ptr<Enlace> enlace) : enlace_(std::move(enlace)) {}
-  std::unique_ptr<CursorProveedor> Ejecuta(const std::string& sql, const std::vector<Valor>& parametros) override {
-    auto cursor = std::make_unique<CursorOdbc>(enlace_, sql, parametros);
-    cursor->Empieza();
-    return cursor;
-  }
-  // Asked once per connection.
-  ReglasTexto Reglas() override {
-    if (!reglas_) reglas_ = SondeaReglas(enlace_);
-    return *reglas_;
-  }
-  // Asked once per table and columns.
-  ReglasTexto ReglasDe(const std::string& tabla, const std::vector<std::string>& columnas) override {
-    std::string clave = tabla;
-    for (const std::string& c : columnas) clave += "," + c;
-    auto it = reglasDe_.find(clave);
-    if (it == reglasDe_.end()) it = reglasDe_.emplace(clave, SondeaColumnas(enlace_, tabla, columnas)).first;
-    return it->second;
-  }
-
- private:
-  std::shared_ptr<Enlace> enlace_;
-  std::optional<ReglasTexto> reglas_;
-  std::map<std::string, ReglasTexto> reglasDe_;
-};
-
-// ---- finding the data source or driver
-
-// A value for an ODBC connection string, in braces when it needs them.
-std::string Llaves(const std::string& v) {
-  bool simple = v.find_first_of(";{}=") == std::string::npos && (v.empty() || (v.front() != ' ' && v.back() != ' '));
-  if (simple) return v;
-  std::string r = "{";
-  for (char c : v) {
-    r += c;
-    if (c == '}') r += '}';
-  }
-  return r + "}";
-}
-
-struct Origen {
-  std::string nombre;
-  std::string controlador;
-};
-
-std::vector<Origen> OrigenesDeDatos(SQLHENV env) {
-  std::vector<Origen> r;
-  SQLWCHAR nombre[512], descripcion[512];
-  SQLSMALLINT ln = 0, ld = 0;
-  for (SQLUSMALLINT dir = SQL_FETCH_FIRST;
-       Bien(SQLDataSourcesW(env, dir, nombre, 512, &ln, descripcion, 512, &ld)); dir = SQL_FETCH_NEXT)
-    r.push_back({AUtf8(nombre), AUtf8(descripcion)});
-  return r;
-}
-
-std::vector<std::string> Controladores(SQLHENV env) {
-  std::vector<std::string> r;
-  SQLWCHAR nombre[512], atributos[2048];
-  SQLSMALLINT ln = 0, la = 0;
-  for (SQLUSMALLINT dir = SQL_FETCH_FIRST; Bien(SQLDriversW(env, dir, nombre, 512, &ln, atributos, 2048, &la));
-       dir = SQL_FETCH_NEXT)
-    r.push_back(AUtf8(nombre));
-  return r;
-}
-
-bool Contiene(const std::string& texto, const char* parte) {
-  return MayusculasAscii(texto).find(parte) != std::string::npos;
-}
-
-// Keys the psqlODBC driver understands: server-side cursors, so rows stream.
-// The cache holds whole blocks of the cursor's rows.
-constexpr const char* PsqlFlujo = ";UseDeclareFetch=1;Fetch=4096";
-
-std::string CadenaOdbc(Entorno& entorno, const CadenaConexion& c) {
-  std::string servidor = std::string(Trim(c.ValorO("Data Source")));
-  std::string catalogo = c.ValorO("Initial Catalog");
-  std::string credenciales = ";UID=" + Llaves(c.ValorO("User ID")) + ";PWD=" + Llaves(c.ValorO("Password"));
-  std::string base = catalogo.empty() ? std::string() : ";DATABASE=" + Llaves(catalogo);
-  std::string buscado = MayusculasAscii(servidor);
-  for (const Origen& o : OrigenesDeDatos(entorno.h)) {
-    if (MayusculasAscii(o.nombre) != buscado) continue;
-    std::string r = "DSN=" + Llaves(o.nombre) + credenciales + base;
-    if (Contiene(o.controlador, "POSTGRES") || Contiene(o.controlador, "PSQLODBC")) r += PsqlFlujo;
-    return r;
-  }
-  for (const std::string& d : Controladores(entorno.h))
-    if (Contiene(d, "FREETDS") || Contiene(d, "SQL SERVER"))
-      return "DRIVER=" + Llaves(d) + ";SERVER=" + Llaves(servidor) + base + credenciales;
-  throw ErrorEjecucion(ErrProveedorSinNumero,
-                       "No hay un origen de datos ODBC llamado '" + servidor +
-                           "' ni un controlador ODBC de SQL Server instalado (FreeTDS u ODBC Driver 17/18 for SQL "
-                           "Server).");
-}
-
-void EjecutaDirecto(Enlace& enlace, const char* texto) {
-  SQLHSTMT st = SQL_NULL_HSTMT;
-  if (!Bien(SQLAllocHandle(SQL_HANDLE_STMT, enlace.h, &st))) ErrorOdbc(SQL_HANDLE_DBC, enlace.h, enlace.secretos);
-  std::unique_ptr<void, void (*)(void*)> libera(st, [](void* h) { SQLFreeHandle(SQL_HANDLE_STMT, h); });
-  TextoW sql = AUtf16(texto);
-  if (!Bien(SQLExecDirectW(st, sql.data(), static_cast<SQLINTEGER>(sql.size()))))
-    ErrorOdbc(SQL_HANDLE_STMT, st, enlace.secretos);
-}
-
-// Whether the driver gives texts as UTF-8 when asked for SQL_C_CHAR, seen on
-// letters beyond ASCII and outside the basic plane: psqlODBC does under a
-// UTF-8 locale, other drivers and locales may give their own code page.
-bool DaUtf8(Enlace& enlace) {
-  static constexpr char kPrueba[] = "\xC3\xB1\xE2\x82\xAC\xF0\x9F\x98\x80";  // ñ€ and U+1F600
-  SQLHSTMT st = SQL_NULL_HSTMT;
-  if (!Bien(SQLAllocHandle(SQL_HANDLE_STMT, enlace.h, &st))) return false;
-  std::unique_ptr<void, void (*)(void*)> libera(st, [](void* h) { SQLFreeHandle(SQL_HANDLE_STMT, h); });
-  TextoW sql = AUtf16(std::string("SELECT '") + kPrueba + "'");
-  char dato[64] = {};
-  SQLLEN ind = 0;
-  const bool bien = Bien(SQLExecDirectW(st, sql.data(), static_cast<SQLINTEGER>(sql.size()))) &&
-                    Bien(SQLFetch(st)) && SQLGetData(st, 1, SQL_C_CHAR, dato, sizeof dato, &ind) == SQL_SUCCESS;
-  SQLCloseCursor(st);
-  return bien && ind == static_cast<SQLLEN>(sizeof kPrueba - 1) && std::memcmp(dato, kPrueba, sizeof kPrueba - 1) == 0;
-}
-
-// What the session and the driver need to know once connected.
-void PreparaSesion(Enlace& enlace) {
-  enlace.charUtf8 = DaUtf8(enlace);
-  SQLUINTEGER extensiones = 0;
-  SQLUSMALLINT setPos = SQL_FALSE;
-  if (Bien(SQLGetInfoW(enlace.h, SQL_GETDATA_EXTENSIONS, &extensiones, sizeof extensiones, nullptr)) &&
-      Bien(SQLGetFunctions(enlace.h, SQL_API_SQLSETPOS, &setPos)))
-    enlace.getDataEnBloque = setPos == SQL_TRUE && (extensiones & SQL_GD_BLOCK) && (extensiones & SQL_GD_BOUND) &&
-                             (extensiones & SQL_GD_ANY_COLUMN);
-  SQLWCHAR nombre[128] = {};
-  SQLSMALLINT largo = 0;
-  if (!Bien(SQLGetInfoW(enlace.h, SQL_DBMS_NAME, nombre, sizeof nombre, &largo)) ||
-      !Contiene(AUtf8(nombre), "POSTGRES"))
-    return;
-  // psqlODBC ignores the read-only access mode: the server is told instead.
-  EjecutaDirecto(enlace, "SET SESSION CHARACTERISTICS AS TRANSACTION READ ONLY");
-  // Rows come through a declared cursor, which PostgreSQL plans for the
-  // first rows unless told otherwise; every query here reads all of its rows.
-  EjecutaDirecto(enlace, "SET cursor_tuple_fraction = 1");
-  // A scan of a large table that another scan of it is already reading
-  // starts where that one is (two queries of one export do so): rows that
-  // the query's ORDER BY leaves tied would then come in another order from
-  // one run to the next.
-  EjecutaDirecto(enlace, "SET synchronize_seqscans = off");
-  // Under autocommit psqlODBC declares its cursors WITH HOLD, which has the
-  // server run the whole query and store its result before the first row;
-  // inside a transaction the rows stream as the query produces them.
-  if (Bien(SQLSetConnectAttr(enlace.h, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), 0)))
-    enlace.transaccionDeLectura = true;
-}
-
 }  // namespace
 
-std::unique_ptr<Proveedor> AbreOdbc(const CadenaConexion& c) {
-  auto entorno = ElEntorno();
-  std::string cadena = CadenaOdbc(*entorno, c);
-  auto enlace = std::make_shared<Enlace>(entorno);
-  enlace->secretos = {cadena, c.ValorO("Password")};
-  // The system only reads; the driver is told so.
-  SQLSetConnectAttr(enlace->h, SQL_ATTR_ACCESS_MODE, reinterpret_cast<SQLPOINTER>(SQL_MODE_READ_ONLY), 0);
-  SQLSetConnectAttr(enlace->h, SQL_ATTR_LOGIN_TIMEOUT, reinterpret_cast<SQLPOINTER>(15), 0);
-  TextoW w = AUtf16(cadena);
-  SQLSMALLINT largo = 0;
-  SQLRETURN rc = SQLDriverConnectW(enlace->h, nullptr, w.data(), static_cast<SQLSMALLINT>(w.size()), nullptr, 0,
-                                   &largo, SQL_DRIVER_NOPROMPT);
-  if (!Bien(rc)) ErrorOdbc(SQL_HANDLE_DBC, enlace->h, enlace->secretos);
-  enlace->conectado = true;
-  PreparaSesion(*enlace);
-  return std::make_unique<ProveedorOdbc>(std::move(enlace));
+std::unique_ptr<CursorProveedor> CursorOdbc(std::shared_ptr<Enlace> enlace, const std::string& sql,
+                                            const std::vector<Valor>& parametros) {
+  auto cursor = std::make_unique<Cursor>(std::move(enlace), sql, parametros);
+  cursor->Empieza();
+  return cursor;
 }
 
-}  // namespace velorina
+}  // namespace velorina::odbc

@@ -9,7 +9,7 @@
 #include <cstring>
 #include <optional>
 
-#include "../Errores.h"
+#include "../../Errores.h"
 #include "TraduceJet.h"
 
 namespace velorina {

@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "Proveedor.h"
+#include "../Proveedor.h"
 
 namespace velorina {
 

@@ -7,8 +7,7 @@
 #include <cstdlib>
 #include <new>
 
-#include "../Moneda.h"
-#include "PaginaJet.h"
+#include "../../Moneda.h"
 
 namespace velorina::jet {
 
@@ -28,16 +27,19 @@ struct CursorJet {
   sqlite3_vtab_cursor base{};
   const ArchivoJet* archivo = nullptr;
   const TablaJet* tabla = nullptr;
+  const Decodificador* formato = nullptr;
   std::unique_ptr<MapaPaginas> mapa;
-  Pagina pagina{};      // the data page being read
-  Pagina otra{};        // where a moved row or a long value lives
+  Pagina bufPagina{};
+  Pagina bufOtra{};
+  Bytes pagina;  // the data page being read
+  Bytes otra;    // where a moved row or a long value lives
   std::uint32_t numero = 0;
   int filas = 0;
   int fila = 0;
   bool fin = true;
   Bytes actual;
   bool abierta = false;
-  FilaJet cruda;
+  std::unique_ptr<FilaJet> cruda;
   std::string texto;
   // SQLite asks for a column once for each place the query names it: the
   // text of each column is decoded once per row.
@@ -94,11 +96,11 @@ Bytes Resuelve(CursorJet& c, EntradaFila e) {
   for (int saltos = 0; e.movida; ++saltos) {
     if (saltos == kMaxSaltos) throw ErrorJet("un registro movido no lleva a ningún sitio");
     Puntero p = PunteroDe(e.fila);
-    c.archivo->Lee(p.pagina, c.otra);
-    if (DuenoPaginaDatos(c.otra, p.pagina) != c.tabla->definicion)
+    c.otra = c.archivo->Lee(p.pagina, c.bufOtra);
+    if (c.formato->DuenoPaginaDatos(c.otra, p.pagina) != c.tabla->definicion)
       throw ErrorJet("un registro movido apunta a una página de otra tabla");
-    if (p.fila >= FilasEnPagina(c.otra)) throw ErrorJet("un registro movido apunta fuera de su página");
-    e = Entrada(c.otra, p.fila, true);
+    if (p.fila >= c.formato->FilasEnPagina(c.otra)) throw ErrorJet("un registro movido apunta fuera de su página");
+    e = c.formato->Entrada(c.otra, p.fila, true);
   }
   return e.fila;
 }
@@ -114,17 +116,17 @@ void Avanza(CursorJet& c) {
         c.fin = true;
         return;
       }
-      c.archivo->Lee(c.numero, c.pagina);
+      c.pagina = c.archivo->Lee(c.numero, c.bufPagina);
       // A page the map still names after the table let it go belongs to another now.
-      if (DuenoPaginaDatos(c.pagina, c.numero) != c.tabla->definicion) {
+      if (c.formato->DuenoPaginaDatos(c.pagina, c.numero) != c.tabla->definicion) {
         c.filas = 0;
         continue;
       }
-      c.filas = FilasEnPagina(c.pagina);
+      c.filas = c.formato->FilasEnPagina(c.pagina);
       c.fila = -1;
       continue;
     }
-    EntradaFila e = Entrada(c.pagina, c.fila);
+    EntradaFila e = c.formato->Entrada(c.pagina, c.fila);
     if (e.borrada) continue;
     c.actual = Resuelve(c, e);
     c.id = (static_cast<sqlite3_int64>(c.numero) << 8) | c.fila;
@@ -140,10 +142,10 @@ Bytes Largo(CursorJet& c, Bytes d) {
   Puntero p = m.primero;
   for (std::uint32_t saltos = 0; c.largo.size() < m.largo; ++saltos) {
     if (p.pagina == 0 || saltos > m.largo / 64 + 2) throw ErrorJet("un campo memo termina antes de tiempo");
-    c.archivo->Lee(p.pagina, c.otra);
-    DuenoPaginaDatos(c.otra, p.pagina);
-    if (p.fila >= FilasEnPagina(c.otra)) throw ErrorJet("un campo memo apunta fuera de su página");
-    Bytes f = Entrada(c.otra, p.fila, true).fila;
+    c.otra = c.archivo->Lee(p.pagina, c.bufOtra);
+    c.formato->DuenoPaginaDatos(c.otra, p.pagina);
+    if (p.fila >= c.formato->FilasEnPagina(c.otra)) throw ErrorJet("un campo memo apunta fuera de su página");
+    Bytes f = c.formato->Entrada(c.otra, p.fila, true).fila;
     if (m.tipo == 2) {
       p = PunteroDe(f);
       f = f.subspan(4);
@@ -186,20 +188,20 @@ void TextoUnaVez(CursorJet& c, sqlite3_context* ctx, int i, F&& decodifica) {
 void DaValor(CursorJet& c, sqlite3_context* ctx, int i) {
   const ColumnaJet& col = c.tabla->columnas[static_cast<std::size_t>(i)];
   if (!c.abierta) {
-    c.cruda.Abre(c.actual, c.tabla->variables);
+    c.cruda->Abre(c.actual, c.tabla->variables);
     c.abierta = true;
   }
-  if (col.tipo == kSiNo) return sqlite3_result_int(ctx, c.cruda.Bit(col) ? -1 : 0);
+  if (col.tipo == kSiNo) return sqlite3_result_int(ctx, c.cruda->Bit(col) ? -1 : 0);
   Bytes d;
-  if (!c.cruda.Campo(col, d)) return sqlite3_result_null(ctx);
+  if (!c.cruda->Campo(col, d)) return sqlite3_result_null(ctx);
   switch (col.tipo) {
     case kByte: case kEntero: case kLargo: return sqlite3_result_int64(ctx, Entero64(d));
     case kMoneda: return ResultadoMoneda(ctx, Entero64(d), c.texto);
     case kSimple: return sqlite3_result_double(ctx, Simple(d));
     case kDoble: return sqlite3_result_double(ctx, Doble(d));
     case kFechaHora: return TextoUnaVez(c, ctx, i, [&](std::string& s) { TextoFecha(Doble(d), s); });
-    case kTexto: return TextoUnaVez(c, ctx, i, [&](std::string& s) { TextoUtf8(d, s); });
-    case kMemo: return TextoUnaVez(c, ctx, i, [&](std::string& s) { TextoUtf8(Largo(c, d), s); });
+    case kTexto: return TextoUnaVez(c, ctx, i, [&](std::string& s) { c.formato->Texto(d, s); });
+    case kMemo: return TextoUnaVez(c, ctx, i, [&](std::string& s) { c.formato->Texto(Largo(c, d), s); });
     case kGuid: return TextoUnaVez(c, ctx, i, [&](std::string& s) { TextoGuid(d, s); });
     case kOle: d = Largo(c, d); [[fallthrough]];
     case kBinario: return sqlite3_result_blob(ctx, d.data(), static_cast<int>(d.size()), SQLITE_TRANSIENT);
@@ -247,14 +249,19 @@ int Desconecta(sqlite3_vtab* vt) {
 // xOpen.
 int Abre(sqlite3_vtab* vt, sqlite3_vtab_cursor** cur) {
   auto* v = reinterpret_cast<TablaVirtual*>(vt);
-  auto* c = new (std::nothrow) CursorJet;
-  if (c == nullptr) return SQLITE_NOMEM;
-  c->archivo = v->archivo;
-  c->tabla = v->tabla;
-  c->textos.resize(v->tabla->columnas.size());
-  c->deFila.assign(v->tabla->columnas.size(), 0);
-  *cur = &c->base;
-  return SQLITE_OK;
+  try {
+    auto c = std::make_unique<CursorJet>();
+    c->archivo = v->archivo;
+    c->tabla = v->tabla;
+    c->formato = &v->archivo->Formato();
+    c->cruda = c->formato->NuevaFila();
+    c->textos.resize(v->tabla->columnas.size());
+    c->deFila.assign(v->tabla->columnas.size(), 0);
+    *cur = &c.release()->base;
+    return SQLITE_OK;
+  } catch (const std::bad_alloc&) {
+    return SQLITE_NOMEM;
+  }
 }
 
 // xClose.

@@ -3,8 +3,8 @@
 
 #include <memory>
 
-#include "CadenaConexion.h"
-#include "Proveedor.h"
+#include "../CadenaConexion.h"
+#include "../Proveedor.h"
 
 struct sqlite3;
 struct sqlite3_stmt;

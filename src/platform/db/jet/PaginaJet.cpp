@@ -1,0 +1,157 @@
+#include "PaginaJet.h"
+
+namespace velorina::jet {
+
+namespace {
+
+constexpr int kMaxColumnas = 255;  // Jet's limit per table
+constexpr std::size_t kCuentaFilas = 12;  // a data page's row count; its row table follows
+
+// UTF-16 units written as UTF-8 into a buffer with room for three bytes per
+// unit; a lone surrogate becomes U+FFFD.
+class Utf16 {
+ public:
+  explicit Utf16(char* p) : p_(p) {}
+  char* Fin() {
+    Cierra();
+    return p_;
+  }
+  void Unidad(std::uint32_t u) {
+    if (u < 0x80 && alta_ == 0) {
+      *p_++ = static_cast<char>(u);
+    } else if (alta_ != 0 && u >= 0xDC00 && u <= 0xDFFF) {
+      Pon(0x10000 + ((alta_ - 0xD800u) << 10) + (u - 0xDC00u));
+      alta_ = 0;
+    } else {
+      Cierra();
+      if (u >= 0xD800 && u <= 0xDBFF) alta_ = u;
+      else Pon(u >= 0xDC00 && u <= 0xDFFF ? 0xFFFD : u);
+    }
+  }
+
+ private:
+  char* p_;
+  std::uint32_t alta_ = 0;
+  void Cierra() {
+    if (alta_ != 0) Pon(0xFFFD);
+    alta_ = 0;
+  }
+  // A pair of units gives four bytes: within the six they had room for.
+  void Pon(std::uint32_t c) {
+    auto b = [&](std::uint32_t x) { *p_++ = static_cast<char>(x); };
+    if (c < 0x80) {
+      b(c);
+    } else if (c < 0x800) {
+      b(0xC0 | (c >> 6));
+      b(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+      b(0xE0 | (c >> 12));
+      b(0x80 | ((c >> 6) & 0x3F));
+      b(0x80 | (c & 0x3F));
+    } else {
+      b(0xF0 | (c >> 18));
+      b(0x80 | ((c >> 12) & 0x3F));
+      b(0x80 | ((c >> 6) & 0x3F));
+      b(0x80 | (c & 0x3F));
+    }
+  }
+};
+
+// A Jet 4 row: a two-byte column count, the fixed area, the variable data,
+// the offset table (two bytes an entry, backwards from its end), the
+// variable count and the null bitmap.
+class FilaJet4 final : public FilaJet {
+ public:
+  void Abre(Bytes fila, bool variablesTabla) override;
+  bool Campo(const ColumnaJet& c, Bytes& datos) const override;
+
+ private:
+  Bytes fila_;
+  int columnas_ = 0;
+  int variables_ = 0;
+  std::size_t finFijas_ = 0;  // end of the fixed area: start of the variable data
+  std::size_t tabla_ = 0;     // where the offset table starts
+};
+
+void FilaJet4::Abre(Bytes fila, bool variablesTabla) {
+  fila_ = fila;
+  columnas_ = Le16(fila, 0);
+  if (columnas_ < 1 || columnas_ > kMaxColumnas)
+    Falla("un registro dice tener " + std::to_string(columnas_) + " columnas");
+  std::size_t bytesNulos = (static_cast<std::size_t>(columnas_) + 7) / 8;
+  std::size_t cola = bytesNulos + (variablesTabla ? 2 : 0);
+  if (2 + cola > fila.size()) Falla("un registro es más corto que sus columnas");
+  nulos_ = fila.subspan(fila.size() - bytesNulos);
+  variables_ = 0;
+  tabla_ = fila.size() - cola;
+  finFijas_ = fila.size() - bytesNulos;
+  if (!variablesTabla) return;
+  variables_ = Le16(fila, tabla_);
+  std::size_t entradas = 2 * (static_cast<std::size_t>(variables_) + 1);
+  if (variables_ > columnas_ || 2 + entradas > tabla_) Falla("un registro dice tener más columnas de las que caben");
+  tabla_ -= entradas;
+  finFijas_ = Le16(fila, tabla_ + 2 * static_cast<std::size_t>(variables_));  // entry 0 sits last
+  if (finFijas_ < 2 || finFijas_ > tabla_) Falla("los datos variables de un registro se salen de él");
+}
+
+bool FilaJet4::Campo(const ColumnaJet& c, Bytes& datos) const {
+  if (!Bit(c)) return false;
+  if (c.fija) {
+    if (c.ordenFija >= columnas_ - variables_) return false;
+    auto inicio = 2 + static_cast<std::size_t>(c.desplazamiento);
+    auto n = static_cast<std::size_t>(c.tamano);
+    if (inicio > finFijas_ || n > finFijas_ - inicio) Falla("una columna fija se sale de su registro");
+    datos = fila_.subspan(inicio, n);
+    return true;
+  }
+  if (c.variable >= variables_) return false;
+  // The offset table runs backwards from its end: entry k sits at tabla_ + 2*(variables_ - k).
+  auto en = [&](int k) {
+    return static_cast<std::size_t>(Le16(fila_, tabla_ + 2 * static_cast<std::size_t>(variables_ - k)));
+  };
+  std::size_t inicio = en(c.variable), fin = en(c.variable + 1);
+  if (inicio < 2 || inicio > fin || fin > tabla_) Falla("una columna variable se sale de su registro");
+  datos = fila_.subspan(inicio, fin - inicio);
+  return true;
+}
+
+class Jet4Decodificador final : public Decodificador {
+ public:
+  Jet4Decodificador() : Decodificador(kPagina, kCuentaFilas) {}
+  std::unique_ptr<FilaJet> NuevaFila() const override { return std::make_unique<FilaJet4>(); }
+  void Texto(Bytes datos, std::string& salida) const override { TextoUtf8(datos, salida); }
+};
+
+}  // namespace
+
+const Decodificador& Jet4() {
+  static const Jet4Decodificador d;
+  return d;
+}
+
+void TextoUtf8(Bytes d, std::string& s) {
+  // At most three bytes per byte read: a one-byte character gives up to three.
+  s.resize(3 * d.size() + 3);
+  Utf16 u(s.data());
+  if (d.size() >= 2 && d[0] == 0xFF && d[1] == 0xFE) {
+    bool unByte = true;
+    for (std::size_t i = 2; i < d.size();) {
+      if (d[i] == 0) {
+        unByte = !unByte;
+        ++i;
+      } else if (unByte) {
+        u.Unidad(d[i++]);
+      } else if (i + 1 < d.size()) {
+        u.Unidad(static_cast<std::uint16_t>(d[i] | (d[i + 1] << 8)));
+        i += 2;
+      } else {
+        break;
+      }
+    }
+  } else {
+    for (std::size_t i = 0; i + 1 < d.size(); i += 2) u.Unidad(static_cast<std::uint16_t>(d[i] | (d[i + 1] << 8)));
+  }
+  s.resize(static_cast<std::size_t>(u.Fin() - s.data()));
+}
+
+}  // namespace velorina::jet

@@ -1,0 +1,30 @@
+// ODBC's text and errors: UTF-8 to the driver manager's UTF-16 and back,
+// and the driver's number and message, without secrets.
+#pragma once
+
+#include <sql.h>
+#include <sqlext.h>
+#include <sqlucode.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace velorina::odbc {
+
+using TextoW = std::basic_string<SQLWCHAR>;
+
+TextoW AUtf16(std::string_view s);
+void AgregaUtf8(const SQLWCHAR* w, std::size_t n, std::string& d);
+std::string AUtf8(const SQLWCHAR* w, std::size_t n);
+// A terminated text.
+std::string AUtf8(const SQLWCHAR* w);
+
+inline bool Bien(SQLRETURN rc) { return rc == SQL_SUCCESS || rc == SQL_SUCCESS_WITH_INFO; }
+
+// Throws ErrorEjecucion with the handle's first diagnostic, the secrets
+// taken out of its text.
+[[noreturn]] void ErrorOdbc(SQLSMALLINT tipo, SQLHANDLE h, const std::vector<std::string>& secretos,
+                            const std::string& contexto = {});
+
+}  // namespace velorina::odbc
