@@ -11,25 +11,23 @@
 #include "JetArchivo.h"
 #include "platform/db/jet/PaginaJet3.h"
 
-namespace velorina::jet3 {
+namespace velorina::jet {
 namespace {
 
-using jet::ErrorJet;
-
-std::string Texto(const CodigoJet3& c, std::vector<std::uint8_t> b) {
+std::string Texto(const Decodificador& c, std::vector<std::uint8_t> b) {
   std::string s = "basura previa";
-  c.Utf8(b, s);
+  c.Texto(b, s);
   return s;
 }
 
 TEST(PaginaJet3, TextoEnSuPaginaDeCodigos) {
-  const CodigoJet3 w(1252), cero(0);
+  const Decodificador &w = Jet3(1252), &cero = Jet3(0);
   EXPECT_EQ(Texto(w, {}), "");
   EXPECT_EQ(Texto(w, {'P', 'e', 0xF1, 'a', ' ', 0x80, ' ', 0xC1}), "Peña € Á");
   EXPECT_EQ(Texto(cero, {0xF1, 0x80}), "ñ€");  // not recorded: Windows-1252
-  EXPECT_EQ(Texto(CodigoJet3(1251), {0xC4, 0xE0, 0x88}), "Да€");
-  EXPECT_EQ(Texto(CodigoJet3(1250), {0x8A, 0xE8}), "Šč");
-  for (int codigo : {932, 65001, 12345}) EXPECT_THROW(CodigoJet3{codigo}, ErrorJet) << codigo;
+  EXPECT_EQ(Texto(Jet3(1251), {0xC4, 0xE0, 0x88}), "Да€");
+  EXPECT_EQ(Texto(Jet3(1250), {0x8A, 0xE8}), "Šč");
+  for (int codigo : {932, 65001, 12345}) EXPECT_THROW(Jet3(codigo), ErrorJet) << codigo;
 }
 
 // Columns: a Long, then variable texts; a row with the given text lengths
@@ -42,12 +40,12 @@ struct Hecha {
 };
 Hecha Fila(const std::vector<std::size_t>& largos, bool relleno) {
   Hecha h;
-  h.columnas.push_back({"N", jet::kLargo, 0, true, 0, 0, 0, 4});
+  h.columnas.push_back({"N", kLargo, 0, true, 0, 0, 0, 4});
   std::vector<std::size_t> offs;
   h.fila = {static_cast<std::uint8_t>(largos.size() + 1), 7, 0, 0, 0};
   std::uint8_t nulos = 1;
   for (std::size_t k = 0; k < largos.size(); ++k) {
-    h.columnas.push_back({"T", jet::kTexto, static_cast<int>(k + 1), false, 0, static_cast<int>(k), 0, 255});
+    h.columnas.push_back({"T", kTexto, static_cast<int>(k + 1), false, 0, static_cast<int>(k), 0, 255});
     offs.push_back(h.fila.size());
     for (std::size_t i = 0; i < largos[k]; ++i) h.fila.push_back(static_cast<std::uint8_t>('a' + k));
     if (largos[k]) nulos |= static_cast<std::uint8_t>(1u << (k + 1));
@@ -78,21 +76,21 @@ TEST(PaginaJet3, FilaConTablaDeSaltos) {
       {"una columna empieza justo en 256", {251, 9}, false},
       {"los datos acaban antes de 256 y la fila no", {240, 9}, true},
   };
-  const CodigoJet3 w(1252);
+  const Decodificador& w = Jet3(1252);
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.nombre);
     Hecha h = Fila(c.largos, c.relleno);
-    FilaJet3 f;
-    f.Abre(h.fila, true);
+    auto f = w.NuevaFila();
+    f->Abre(h.fila, true);
     Bytes d;
-    ASSERT_TRUE(f.Campo(h.columnas[0], d));
-    EXPECT_EQ(jet::Entero64(d), 7);
+    ASSERT_TRUE(f->Campo(h.columnas[0], d));
+    EXPECT_EQ(Entero64(d), 7);
     for (std::size_t k = 0; k < c.largos.size(); ++k) {
-      bool hay = f.Campo(h.columnas[k + 1], d);
+      bool hay = f->Campo(h.columnas[k + 1], d);
       EXPECT_EQ(hay, c.largos[k] > 0) << k;
       if (!hay) continue;
       std::string s;
-      w.Utf8(d, s);
+      w.Texto(d, s);
       EXPECT_EQ(s, std::string(c.largos[k], static_cast<char>('a' + k))) << k;
     }
   }
@@ -116,25 +114,29 @@ TEST(PaginaJet3, FilasDanadasDanError) {
   for (const Caso& c : casos) {
     std::vector<std::uint8_t> mala = h.fila;
     mala[c.donde] = c.valor;
-    FilaJet3 f;
+    auto f = Jet3(1252).NuevaFila();
     EXPECT_THROW(
         {
-          f.Abre(mala, true);
+          f->Abre(mala, true);
           Bytes d;
-          for (const ColumnaJet& col : h.columnas) f.Campo(col, d);
+          for (const ColumnaJet& col : h.columnas) f->Campo(col, d);
         },
         ErrorJet)
         << c.nombre;
   }
-  FilaJet3 f;
-  EXPECT_THROW(f.Abre(Bytes(h.fila).first(1), true), ErrorJet);
-  EXPECT_THROW(f.Abre(Bytes(h.fila).first(0), false), ErrorJet);
+  auto f = Jet3(1252).NuevaFila();
+  EXPECT_THROW(f->Abre(Bytes(h.fila).first(1), true), ErrorJet);
+  EXPECT_THROW(f->Abre(Bytes(h.fila).first(0), false), ErrorJet);
 }
 
 // Every row of a file our writer made, page by page, with deleted and moved
 // rows: what was written comes back.
 TEST(PaginaJet3, FilasDeUnArchivoEscrito) {
-  using namespace velorina::datos::jet;
+  using datos::jet::ArchivoJet;
+  using datos::jet::Marca;
+  using datos::jet::OpcionesJet;
+  using datos::jet::TipoJet;
+  using datos::jet::VersionJet;
   prueba::DirTemporal dir{"jet3"};
   const std::string ruta = dir.ruta() + "/filas.mdb";
   auto texto = [](int i) { return "Peña € " + std::to_string(i) + std::string(static_cast<std::size_t>(i % 240), 'x'); };
@@ -153,42 +155,42 @@ TEST(PaginaJet3, FilasDeUnArchivoEscrito) {
     }
     a.Termina();
   }
-  const std::vector<ColumnaJet> cols = {{"N", jet::kLargo, 0, true, 0, 0, 0, 4},
-                                        {"A", jet::kTexto, 1, false, 0, 0, 0, 255},
-                                        {"B", jet::kTexto, 2, false, 0, 1, 0, 255},
-                                        {"F", jet::kMoneda, 3, true, 4, 2, 1, 8}};
+  const std::vector<ColumnaJet> cols = {{"N", kLargo, 0, true, 0, 0, 0, 4},
+                                        {"A", kTexto, 1, false, 0, 0, 0, 255},
+                                        {"B", kTexto, 2, false, 0, 1, 0, 255},
+                                        {"F", kMoneda, 3, true, 4, 2, 1, 8}};
   const std::string b = prueba::Lee(ruta);
   auto pagina = [&](std::uint32_t n) {
-    return Bytes(reinterpret_cast<const std::uint8_t*>(b.data()) + n * kPagina, kPagina);
+    return Bytes(reinterpret_cast<const std::uint8_t*>(b.data()) + n * kPagina3, kPagina3);
   };
-  const CodigoJet3 w(1252);
+  const Decodificador& w = Jet3(1252);
+  auto f = w.NuevaFila();
   std::vector<std::string> leidas;
-  for (std::uint32_t n = 1; (n + 1) * kPagina <= b.size(); ++n) {
-    if (pagina(n)[0] != jet::kPaginaDatos || DuenoPaginaDatos(pagina(n), n) != 3) continue;
-    for (int r = 0; r < FilasEnPagina(pagina(n)); ++r) {
-      EntradaFila e = Entrada(pagina(n), r);
+  for (std::uint32_t n = 1; (n + 1) * kPagina3 <= b.size(); ++n) {
+    if (pagina(n)[0] != kPaginaDatos || w.DuenoPaginaDatos(pagina(n), n) != 3) continue;
+    for (int r = 0; r < w.FilasEnPagina(pagina(n)); ++r) {
+      EntradaFila e = w.Entrada(pagina(n), r);
       if (e.borrada) continue;
       if (e.movida) {
-        jet::Puntero p = jet::PunteroDe(e.fila);
-        e = Entrada(pagina(p.pagina), p.fila, true);
+        Puntero p = PunteroDe(e.fila);
+        e = w.Entrada(pagina(p.pagina), p.fila, true);
       }
-      FilaJet3 f;
-      f.Abre(e.fila, true);
+      f->Abre(e.fila, true);
       Bytes d;
       std::string fila, s;
-      ASSERT_TRUE(f.Campo(cols[0], d));
-      fila += std::to_string(jet::Entero64(d));
-      ASSERT_TRUE(f.Campo(cols[1], d));
-      w.Utf8(d, s);
+      ASSERT_TRUE(f->Campo(cols[0], d));
+      fila += std::to_string(Entero64(d));
+      ASSERT_TRUE(f->Campo(cols[1], d));
+      w.Texto(d, s);
       fila += s;
-      if (f.Campo(cols[2], d)) {
-        w.Utf8(d, s);
+      if (f->Campo(cols[2], d)) {
+        w.Texto(d, s);
         fila += s;
       } else {
         fila += "-";
       }
-      ASSERT_TRUE(f.Campo(cols[3], d));
-      fila += "|" + std::to_string(jet::Entero64(d));
+      ASSERT_TRUE(f->Campo(cols[3], d));
+      fila += "|" + std::to_string(Entero64(d));
       leidas.push_back(fila);
     }
   }
@@ -198,4 +200,4 @@ TEST(PaginaJet3, FilasDeUnArchivoEscrito) {
 }
 
 }  // namespace
-}  // namespace velorina::jet3
+}  // namespace velorina::jet

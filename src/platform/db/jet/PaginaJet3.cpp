@@ -2,64 +2,42 @@
 
 #include <iconv.h>
 
+#include <array>
 #include <cstring>
+#include <map>
+#include <mutex>
 
 #include "../../Texto.h"
 
-namespace velorina::jet3 {
+namespace velorina::jet {
 
 namespace {
 
-using jet::ErrorJet;
+constexpr std::size_t kCuentaFilas = 8;  // a data page's row count; its row table follows
 
-constexpr std::uint16_t kBorrada = 0x8000;
-constexpr std::uint16_t kMovida = 0x4000;
-constexpr std::uint16_t kDesplazamiento = 0x1FFF;
-constexpr std::size_t kCuentaFilas = 8;
-constexpr std::size_t kInicioFilas = 10;
+// A Jet 3 row. From its end: the null bitmap, the count of variable columns,
+// the jump table, then the offset table (entry 0 first, going backwards, the
+// end of the variable data last), one byte an entry. The jump table has one
+// entry per 256 bytes of row, each naming the first entry at or past that
+// boundary; when the data itself ends short of the last boundary, the entry
+// farthest from the count is a dummy.
+class FilaJet3 final : public FilaJet {
+ public:
+  void Abre(Bytes fila, bool variablesTabla) override;
+  bool Campo(const ColumnaJet& c, Bytes& datos) const override;
 
-[[noreturn]] void Falla(const std::string& que) { throw ErrorJet(que); }
+ private:
+  Bytes fila_;
+  int columnas_ = 0;
+  int variables_ = 0;
+  std::size_t finFijas_ = 0;      // start of the variable data
+  std::size_t eod_ = 0;           // where the offset table ends: its last entry
+  std::size_t primera_ = 0;       // entry 0 of the offset table
+  std::size_t saltos_ = 0;        // real jump table entries
+  std::size_t inicioSaltos_ = 0;  // the first one read (they run backwards too)
+  std::size_t Desplazamiento(int k) const;
+};
 
-std::uint16_t Le16(Bytes b, std::size_t i) { return jet::Le16(b, i); }
-
-}  // namespace
-
-std::uint32_t DuenoPaginaDatos(Bytes pagina, std::uint32_t numero) {
-  if (pagina.size() != kPagina || pagina[0] != jet::kPaginaDatos)
-    Falla("la página " + std::to_string(numero) + " no es una página de datos (tipo " +
-          std::to_string(pagina.empty() ? -1 : pagina[0]) + ")");
-  return jet::Le32(pagina, 4);
-}
-
-int FilasEnPagina(Bytes pagina) {
-  std::size_t n = Le16(pagina, kCuentaFilas);
-  if (kInicioFilas + 2 * n > pagina.size()) Falla("la tabla de registros de una página se sale de ella");
-  return static_cast<int>(n);
-}
-
-EntradaFila Entrada(Bytes pagina, int fila, bool destino) {
-  auto i = static_cast<std::size_t>(fila);
-  if (fila < 0 || fila >= FilasEnPagina(pagina)) Falla("un registro no está en la tabla de su página");
-  std::uint16_t crudo = Le16(pagina, kInicioFilas + 2 * i);
-  EntradaFila e;
-  e.borrada = (crudo & kBorrada) != 0;
-  e.movida = (crudo & kMovida) != 0;
-  if (e.borrada && !destino) return e;
-  if (destino) e.borrada = false;
-  std::size_t inicio = crudo & kDesplazamiento;
-  std::size_t fin = i == 0 ? pagina.size() : (Le16(pagina, kInicioFilas + 2 * (i - 1)) & kDesplazamiento);
-  std::size_t cabeza = kInicioFilas + 2 * static_cast<std::size_t>(Le16(pagina, kCuentaFilas));
-  if (inicio < cabeza || inicio > fin || fin > pagina.size())
-    Falla("el registro " + std::to_string(fila) + " de una página apunta fuera de ella");
-  e.fila = pagina.subspan(inicio, fin - inicio);
-  return e;
-}
-
-// From the row's end: the null bitmap, the count of variable columns, the
-// jump table, then the offset table (entry 0 first, going backwards, the
-// end of the variable data last). There is one jump table entry per 256
-// bytes of row; when the data itself stops short of that boundary the extra
-// entry is a dummy, lying farthest from the count.
 void FilaJet3::Abre(Bytes fila, bool variablesTabla) {
   fila_ = fila;
   if (fila.empty()) Falla("un registro está vacío");
@@ -87,8 +65,8 @@ void FilaJet3::Abre(Bytes fila, bool variablesTabla) {
   if (finFijas_ < 1 || finFijas_ > eod_) Falla("los datos variables de un registro se salen de él");
 }
 
-// Entry k of the offset table with the 256s the jump table gives it: one for
-// every entry, read in order, that names k or a column before it.
+// Entry k of the offset table with the 256s the jump table adds to it: one
+// for every entry, read in order, that names k or an entry before it.
 std::size_t FilaJet3::Desplazamiento(int k) const {
   std::size_t altos = 0;
   int previo = -1;
@@ -99,11 +77,6 @@ std::size_t FilaJet3::Desplazamiento(int k) const {
     ++altos;
   }
   return fila_[primera_ - static_cast<std::size_t>(k)] + 256 * altos;
-}
-
-bool FilaJet3::Bit(const ColumnaJet& c) const {
-  auto byte = static_cast<std::size_t>(c.numero) / 8;
-  return byte < nulos_.size() && (nulos_[byte] >> (c.numero % 8)) & 1;
 }
 
 bool FilaJet3::Campo(const ColumnaJet& c, Bytes& datos) const {
@@ -123,46 +96,82 @@ bool FilaJet3::Campo(const ColumnaJet& c, Bytes& datos) const {
   return true;
 }
 
-CodigoJet3::CodigoJet3(int codigo) : codigo_(codigo == 0 ? 1252 : codigo) {
-  auto pon = [&](std::size_t b, const std::string& u) {
+// Each byte's UTF-8 in one Windows code page, made once: Windows-1252 by the
+// program's own table, the other ones of one byte a character by iconv.
+class TablaCodigo {
+ public:
+  explicit TablaCodigo(int codigo) {
+    if (codigo == 1252) {
+      for (std::size_t b = 0; b < 256; ++b) Pon(b, DeCp1252(std::string(1, static_cast<char>(b))));
+      return;
+    }
+    const bool unByte = codigo == 874 || (codigo >= 1250 && codigo <= 1258);
+    iconv_t cd = unByte ? iconv_open("UTF-8", ("CP" + std::to_string(codigo)).c_str()) : reinterpret_cast<iconv_t>(-1);
+    if (cd == reinterpret_cast<iconv_t>(-1))
+      Falla("su texto está en la página de códigos " + std::to_string(codigo) + ", que este programa no lee");
+    for (std::size_t b = 0; b < 256; ++b) {
+      char entrada = static_cast<char>(b), salida[8];
+      char* in = &entrada;
+      char* out = salida;
+      std::size_t quedan = 1, libres = sizeof salida;
+      iconv(cd, nullptr, nullptr, nullptr, nullptr);
+      bool bien = iconv(cd, &in, &quedan, &out, &libres) != static_cast<std::size_t>(-1) && quedan == 0 &&
+                  out - salida <= 3;
+      Pon(b, bien ? std::string(salida, out) : std::string("\xEF\xBF\xBD"));  // U+FFFD where it has none
+    }
+    iconv_close(cd);
+  }
+
+  // At most three bytes of UTF-8 per byte read.
+  void Utf8(Bytes d, std::string& s) const {
+    s.resize(3 * d.size());
+    char* p = s.data();
+    for (std::uint8_t b : d) {
+      if (b < 0x80) {
+        *p++ = static_cast<char>(b);
+      } else {
+        std::memcpy(p, tabla_[b].data() + 1, 3);
+        p += tabla_[b][0];
+      }
+    }
+    s.resize(static_cast<std::size_t>(p - s.data()));
+  }
+
+ private:
+  std::array<std::array<char, 4>, 256> tabla_{};  // length, then up to three bytes
+  void Pon(std::size_t b, const std::string& u) {
     tabla_[b][0] = static_cast<char>(u.size());
     std::memcpy(tabla_[b].data() + 1, u.data(), u.size());
-  };
-  if (codigo_ == 1252) {
-    for (std::size_t b = 0; b < 256; ++b) pon(b, DeCp1252(std::string(1, static_cast<char>(b))));
-    return;
   }
-  // Other Windows code pages of one byte per character, through iconv, once.
-  bool unByte = codigo_ == 874 || (codigo_ >= 1250 && codigo_ <= 1258);
-  iconv_t cd = unByte ? iconv_open("UTF-8", ("CP" + std::to_string(codigo_)).c_str()) : reinterpret_cast<iconv_t>(-1);
-  if (cd == reinterpret_cast<iconv_t>(-1))
-    Falla("su texto está en la página de códigos " + std::to_string(codigo_) + ", que este programa no lee");
-  for (std::size_t b = 0; b < 256; ++b) {
-    char entrada = static_cast<char>(b), salida[8];
-    char* in = &entrada;
-    char* out = salida;
-    std::size_t quedan = 1, libres = sizeof salida;
-    iconv(cd, nullptr, nullptr, nullptr, nullptr);
-    bool bien = iconv(cd, &in, &quedan, &out, &libres) != static_cast<std::size_t>(-1) && quedan == 0 &&
-                out - salida <= 3;
-    pon(b, bien ? std::string(salida, out) : std::string("\xEF\xBF\xBD"));
-  }
-  iconv_close(cd);
-}
+};
 
-void CodigoJet3::Utf8(Bytes d, std::string& s) const {
-  s.resize(3 * d.size());
-  char* p = s.data();
-  for (std::uint8_t b : d) {
-    if (b < 0x80) {
-      *p++ = static_cast<char>(b);
-    } else {
-      const auto& t = tabla_[b];
-      std::memcpy(p, t.data() + 1, 3);
-      p += t[0];
+class Jet3Decodificador final : public Decodificador {
+ public:
+  explicit Jet3Decodificador(int codigo) : Decodificador(kPagina3, kCuentaFilas), codigo_(codigo) {}
+  std::unique_ptr<FilaJet> NuevaFila() const override { return std::make_unique<FilaJet3>(); }
+  void Texto(Bytes datos, std::string& salida) const override { codigo_.Utf8(datos, salida); }
+
+ private:
+  TablaCodigo codigo_;
+};
+
+}  // namespace
+
+const Decodificador& Jet3(int codigo) {
+  if (codigo == 0) codigo = 1252;
+  static std::mutex guarda;
+  static std::map<int, std::unique_ptr<Jet3Decodificador>> hechos;
+  std::lock_guard<std::mutex> g(guarda);
+  auto& d = hechos[codigo];
+  if (!d) {
+    try {
+      d = std::make_unique<Jet3Decodificador>(codigo);
+    } catch (...) {
+      hechos.erase(codigo);
+      throw;
     }
   }
-  s.resize(static_cast<std::size_t>(p - s.data()));
+  return *d;
 }
 
-}  // namespace velorina::jet3
+}  // namespace velorina::jet
