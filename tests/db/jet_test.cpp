@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "Fixtura.h"
+#include "JetArchivo.h"
 #include "platform/Errores.h"
 #include "platform/db/jet/ArchivoJet.h"
 #include "platform/db/jet/PaginaJet.h"
@@ -153,6 +154,60 @@ TEST(JetAccess97, CadaTablaComoLaLeeMdbExport) {
     EXPECT_EQ(filas, c.filas) << c.archivo << ": " << c.sql;
   }
 }
+
+// Files of our own writer, in both versions, with what the sample data
+// leave out: Memo in the row, on one LVAL page and along several, Yes/No,
+// Nulls, and deleted and moved rows around them (a moved row's long value
+// is read while the row itself still is).
+class JetEscrito : public ::testing::TestWithParam<datos::jet::VersionJet> {};
+
+TEST_P(JetEscrito, MemoSiNoYFilasMovidas) {
+  using datos::jet::Marca;
+  using datos::jet::TipoJet;
+  auto largo = [](std::size_t n) {
+    std::string s;
+    for (std::size_t i = 0; s.size() < n; ++i) s += "Señal € " + std::to_string(i) + "; ";
+    return s;
+  };
+  struct Caso {
+    std::vector<Valor> escrito;
+    Marca marca;
+    std::vector<Valor> leido;
+  };
+  const std::vector<Caso> casos = {
+      {{1, "en la fila", 1}, Marca::Normal, {1, "en la fila", -1}},
+      {{2, largo(1500), 0}, Marca::Normal, {2, largo(1500), 0}},
+      {{3, "borrada", 1}, Marca::Borrada, {}},
+      {{4, largo(20000), 1}, Marca::Movida, {4, largo(20000), -1}},
+      {{5, Nulo{}, Nulo{}}, Marca::Normal, {5, Nulo{}, 0}},
+      {{6, "", 0}, Marca::Movida, {6, "", 0}},
+  };
+  DirTemporal dir{"jet-escrito"};
+  const std::string ruta = dir.ruta() + "/memo.mdb";
+  {
+    datos::jet::OpcionesJet o;
+    o.version = GetParam();
+    datos::jet::ArchivoJet a(ruta, o);
+    int t = a.Tabla("MEMOS", {{"N", TipoJet::Long}, {"M", TipoJet::Memo}, {"S", TipoJet::SiNo}});
+    for (const Caso& c : casos) a.Fila(t, c.escrito, c.marca);
+    a.Termina();
+  }
+  Conexion cnn;
+  cnn.Open(Cadena(ruta));
+  Recordset rs;
+  rs.Open("SELECT N, M, S FROM MEMOS ORDER BY N", cnn);
+  for (const Caso& c : casos) {
+    if (c.leido.empty()) continue;
+    ASSERT_FALSE(rs.Eof());
+    for (int i = 0; i < 3; ++i)
+      EXPECT_EQ(rs.Campo(i), c.leido[static_cast<std::size_t>(i)]) << "fila " << ComoTexto(c.escrito[0]) << ", " << i;
+    rs.MoveNext();
+  }
+  EXPECT_TRUE(rs.Eof());
+}
+
+INSTANTIATE_TEST_SUITE_P(, JetEscrito, ::testing::Values(datos::jet::VersionJet::Jet4, datos::jet::VersionJet::Jet3),
+                         [](const auto& i) { return i.param == datos::jet::VersionJet::Jet3 ? "Jet3" : "Jet4"; });
 
 // Where Table1's one data page and its first row are, found through the
 // reader's own structure.
