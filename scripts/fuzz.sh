@@ -4,7 +4,8 @@
 # Fails when a target crashes, hangs, leaks or breaks one of its properties;
 # the input that did it is left in $BUILD_DIR/fuzz-hallazgos/<target>/.
 #
-#   scripts/fuzz.sh [target ...]     FUZZ_SECONDS (60), FUZZ_BUILD_DIR (build-fuzz)
+#   scripts/fuzz.sh [target ...]     FUZZ_SECONDS (60), FUZZ_BUILD_DIR (build-fuzz),
+#                                    VELORINA_COMPARTIDO (../shared: Access files as seeds)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh
@@ -35,8 +36,16 @@ for o in "${objetivos[@]}"; do
   registro="$BUILD_DIR/fuzz-$o.log"
   mkdir -p "$trabajo" "$hallazgos"
   [ -d "$semillas" ] || { echo "fuzz-$o: falta $semillas" >&2; fallos=1; continue; }
-  if "$BUILD_DIR/bin/fuzz-$o" -max_total_time="$SEGUNDOS" -timeout=10 -rss_limit_mb=2048 -max_len=4096 \
-      -print_final_stats=1 -artifact_prefix="$hallazgos/" "$trabajo" "$semillas" >"$registro" 2>&1; then
+  largo=4096
+  otras=()
+  if [ "$o" = archivo_jet ]; then
+    # Whole Access files: room for their pages, and the files Access saved as seeds too.
+    largo=65536
+    compartido=${VELORINA_COMPARTIDO:-../shared}
+    [ -d "$compartido/jet" ] && otras+=("$compartido/jet")
+  fi
+  if "$BUILD_DIR/bin/fuzz-$o" -max_total_time="$SEGUNDOS" -timeout=10 -rss_limit_mb=2048 -max_len="$largo" \
+      -print_final_stats=1 -artifact_prefix="$hallazgos/" "$trabajo" "$semillas" "${otras[@]}" >"$registro" 2>&1; then
     ejec=$(sed -n 's/^stat::number_of_executed_units: *//p' "$registro")
     cob=$(grep -o 'cov: [0-9]*' "$registro" | tail -1)
     echo "fuzz-$o: bien, ${SEGUNDOS}s, ${ejec:-?} entradas, $cob, corpus $(ls "$trabajo" | wc -l)"

@@ -385,8 +385,10 @@ TEST(JetDanado, CadaDanoDaUnErrorClaroYNingunFallo) {
       {"vacio", [](std::string& b) { b.clear(); }, "demasiado corto"},
       {"corto", [](std::string& b) { b.resize(10); }, "demasiado corto"},
       {"sin cabecera completa", [](std::string& b) { b.resize(100); }, "incompleta"},
-      {"solo la primera pagina", [](std::string& b) { b.resize(jet::kPagina); }, "Access"},
+      {"solo la primera pagina", [](std::string& b) { b.resize(jet::kPagina); }, "dañado"},
       {"sin la pagina de datos", [&](std::string& b) { b.resize(pag); }, "truncado"},
+      {"cortado a media pagina", [&](std::string& b) { b.resize(pag + 100); }, "truncado"},
+      {"solo tres paginas", [](std::string& b) { b.resize(3 * jet::kPagina); }, "dañado"},
       {"pagina de otro tipo", [&](std::string& b) { b[pag] = 0x02; }, "no es una página de datos"},
       {"registro fuera de su pagina", [&](std::string& b) { Parcha(b, pag + 14, {0xFF, 0x1F}); }, "fuera"},
       {"columnas de mas", [&](std::string& b) { Parcha(b, fila, {0xFF, 0x7F}); }, "columnas"},
@@ -401,6 +403,8 @@ TEST(JetDanado, CadaDanoDaUnErrorClaroYNingunFallo) {
     c.dana(danado);
     std::string ruta = dir.ruta() + "/danado.mdb";
     prueba::Escribe(ruta, danado);
+    testing::internal::CaptureStderr();
+    testing::internal::CaptureStdout();
     try {
       Conexion cnn;
       cnn.Open(Cadena(ruta));
@@ -413,6 +417,9 @@ TEST(JetDanado, CadaDanoDaUnErrorClaroYNingunFallo) {
       EXPECT_NE(std::string(e.what()).find(c.enMensaje), std::string::npos) << c.nombre << ": " << e.what();
       EXPECT_NE(std::string(e.what()).find("danado.mdb"), std::string::npos) << c.nombre << ": " << e.what();
     }
+    // libmdb's own complaints (English on stderr, dumps of rows on stdout) stay off both.
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << c.nombre;
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << c.nombre;
   }
 }
 

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <limits>
@@ -191,6 +192,7 @@ std::size_t TamFijo(TipoJet t) {
     case TipoJet::Long: return 4;
     case TipoJet::Currency:
     case TipoJet::FechaHora: return 8;
+    case TipoJet::Decimal: return 17;
     case TipoJet::SiNo:
     case TipoJet::Texto:
     case TipoJet::Ole:
@@ -199,6 +201,32 @@ std::size_t TamFijo(TipoJet t) {
   return 0;
 }
 bool EsFija(TipoJet t) { return TamFijo(t) > 0 || t == TipoJet::SiNo; }
+
+// A decimal text ("-12.345") as a Decimal of `escala` places: false when it
+// is not one, has more places, or does not fit 128 bits.
+bool LeeDecimal(std::string_view t, int escala, bool& negativo, unsigned __int128& entero) {
+  negativo = !t.empty() && t[0] == '-';
+  if (!t.empty() && (t[0] == '-' || t[0] == '+')) t.remove_prefix(1);
+  entero = 0;
+  int decimales = -1;  // none seen until the point
+  bool digitos = false;
+  for (char ch : t) {
+    if (ch == '.' && decimales < 0) {
+      decimales = 0;
+      continue;
+    }
+    if (ch < '0' || ch > '9' || decimales == escala) return false;
+    if (entero > (~static_cast<unsigned __int128>(0) - 9) / 10) return false;
+    entero = entero * 10 + static_cast<unsigned>(ch - '0');
+    digitos = true;
+    if (decimales >= 0) ++decimales;
+  }
+  for (int k = std::max(decimales, 0); k < escala; ++k) {
+    if (entero > ~static_cast<unsigned __int128>(0) / 10) return false;
+    entero *= 10;
+  }
+  return digitos;
+}
 
 // "YYYY-MM-DD", then optionally " HH:MM" or " HH:MM:SS".
 bool LeeFechaHora(std::string_view t, Fecha& f, int& segundos) {
@@ -447,6 +475,19 @@ struct ArchivoJet::Impl {
         Pon64(p, static_cast<std::uint64_t>(m->diezmilesimas));
         return;
       }
+      case TipoJet::Decimal: {
+        std::string texto;
+        if (const Moneda* m = v.ComoMonedaSiEs()) texto = TextoPlano(*m);
+        else if (const std::int64_t* e = v.Entero()) texto = std::to_string(*e);
+        else if (const std::string* s = v.Texto()) texto = *s;
+        bool negativo = false;
+        unsigned __int128 entero = 0;
+        if (!LeeDecimal(texto, c.c.escala, negativo, entero)) NoCabe(t, c, v);
+        p[0] = negativo ? 0x80 : 0x00;
+        for (int palabra = 0; palabra < 4; ++palabra)  // the most significant 32 bits first
+          Pon32(p + 1 + 4 * palabra, static_cast<std::uint32_t>(entero >> (32 * (3 - palabra))));
+        return;
+      }
       case TipoJet::FechaHora: {
         Fecha fe;
         int segundos = 0;
@@ -504,7 +545,7 @@ struct ArchivoJet::Impl {
   // most 1024 characters, as Access does.
   void Memo(const Tabla& t, const Columna& c, const Valor& v) {
     valor.clear();
-    if (!TextoDe(v, Caracteres(v) <= 1024, valor)) NoCabe(t, c, v);
+    if (!TextoDe(v, c.c.comprimida && Caracteres(v) <= 1024, valor)) NoCabe(t, c, v);
     if (valor.size() > 0xFFFFFF) NoCabe(t, c, v);
     std::uint8_t cabeza[12] = {};
     Pon24(cabeza, static_cast<std::uint32_t>(valor.size()));
@@ -718,6 +759,16 @@ struct ArchivoJet::Impl {
   // The size a definition declares: Yes/No says 1, a Memo 0.
   static std::size_t TamDeclarado(const Columna& c) { return c.c.tipo == TipoJet::SiNo ? 1 : c.tam; }
 
+  // A Decimal's precision and scale where other columns keep the sort order.
+  static void PonOrdenOEscala(const Columna& c, std::uint8_t* p) {
+    if (c.c.tipo == TipoJet::Decimal) {
+      p[0] = static_cast<std::uint8_t>(c.c.precision);
+      p[1] = static_cast<std::uint8_t>(c.c.escala);
+    } else {
+      Pon16(p, kOrdenGeneral);
+    }
+  }
+
   // Jet 4: 25 bytes per column, UCS-2 names after a two-byte length.
   void Columnas4(const Tabla& t, std::string& d) const {
     std::string nombres;
@@ -729,7 +780,7 @@ struct ArchivoJet::Impl {
       Pon16(p + 5, static_cast<std::uint32_t>(k));
       Pon16(p + 7, static_cast<std::uint32_t>(EntradaVariable(t, k)));
       Pon16(p + 9, static_cast<std::uint32_t>(k + 1));
-      Pon16(p + 11, kOrdenGeneral);
+      PonOrdenOEscala(c, p + 11);
       p[15] = c.fija ? 0x03 : 0x02;
       p[16] = (c.c.tipo == TipoJet::Texto || c.c.tipo == TipoJet::Memo) && c.c.comprimida ? 0x01 : 0x00;
       Pon16(p + 21, static_cast<std::uint32_t>(c.fija ? c.offFijo : 0));
@@ -756,7 +807,7 @@ struct ArchivoJet::Impl {
       Pon16(p + 3, static_cast<std::uint32_t>(EntradaVariable(t, k)));
       Pon16(p + 5, static_cast<std::uint32_t>(k));
       Pon16(p + 7, 1);
-      Pon16(p + 9, kOrdenGeneral);
+      PonOrdenOEscala(c, p + 9);
       Pon16(p + 11, kCodigo1252);
       p[13] = c.fija ? 0x03 : 0x02;
       Pon16(p + 14, static_cast<std::uint32_t>(c.fija ? c.offFijo : 0));

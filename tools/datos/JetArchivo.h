@@ -33,13 +33,16 @@ enum class TipoJet : std::uint8_t {
   Texto = 0x0A,     // UCS-2, or compressed
   Ole = 0x0B,       // long binary; only Null is written
   Memo = 0x0C,      // long text: in the row, on one LVAL page, or along several
+  Decimal = 0x10,   // sign byte and a 128-bit integer, over 10^escala
 };
 
 struct ColumnaJet {
   std::string nombre;
   TipoJet tipo;
   int largo = 0;           // characters, for texts
-  bool comprimida = true;  // texts: "Unicode compression" on
+  bool comprimida = true;  // texts and memos: "Unicode compression" on
+  int precision = 18;      // Decimal: digits in all
+  int escala = 0;          // Decimal: digits after the point
 };
 
 // How a row lands on its page.
@@ -92,8 +95,9 @@ class ArchivoJet {
   int Tabla(const std::string& nombre, std::vector<ColumnaJet> columnas);
   // One value per column: Null, or text for texts; whole numbers for
   // Long/Integer; currency (or a whole number, or a decimal text) for
-  // Currency; a day, or text "YYYY-MM-DD[ HH:MM[:SS]]", for dates; a whole
-  // number for Yes/No (0 and Null: no). Jet 3 texts must fit Windows-1252.
+  // Currency and Decimal (at most its scale's decimals); a day, or text
+  // "YYYY-MM-DD[ HH:MM[:SS]]", for dates; text for Memo; a whole number for
+  // Yes/No (0 and Null: no). Jet 3 texts must fit Windows-1252.
   // Throws std::runtime_error for a value the column cannot hold.
   void Fila(int tabla, const std::vector<Valor>& valores, Marca marca = Marca::Normal);
   // Writes the catalog, the table definitions and the maps; closes the file.

@@ -16,6 +16,8 @@ namespace velorina {
 inline constexpr int ErrItemNoEncontrado = 3265;
 inline constexpr int ErrSinRegistroActual = 3021;
 inline constexpr int ErrProveedorNoEncontrado = 3706;
+// Jet's number for an input table or query it cannot find.
+inline constexpr int ErrTablaNoEncontrada = -2147217865;
 // The OLE DB "unspecified error", used when a driver gives no number.
 inline constexpr int ErrProveedorSinNumero = -2147467259;
 

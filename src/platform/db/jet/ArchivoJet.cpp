@@ -1,12 +1,14 @@
 #include "ArchivoJet.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <mdbtools.h>
 #include <sqlite3.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -28,6 +30,39 @@ struct LiberaTabla {
   throw ErrorEjecucion(SQLITE_CORRUPT, "No se puede leer la base de datos de Access '" + ruta + "': " + por);
 }
 
+[[noreturn]] void Danado(const std::string& ruta, const std::string& por) {
+  throw ErrorEjecucion(SQLITE_CORRUPT, MensajeDanado(ruta, por));
+}
+
+// libmdb tells what it finds wrong on stderr, in English, and dumps some
+// damaged rows on stdout, and goes on: while it reads, both go to /dev/null,
+// and what it could not read is told here in Spanish. Its reads run one at a
+// time (under the lock below); a line another thread writes to either
+// meanwhile is lost with them.
+class Callada {
+ public:
+  Callada(int fd, std::FILE* flujo) : fd_(fd), flujo_(flujo) {
+    std::fflush(flujo_);
+    guardada_ = ::fcntl(fd_, F_DUPFD_CLOEXEC, 0);
+    int nula = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (guardada_ >= 0 && nula >= 0) ::dup2(nula, fd_);
+    if (nula >= 0) ::close(nula);
+  }
+  ~Callada() {
+    std::fflush(flujo_);  // what libmdb left in the buffer goes to /dev/null too
+    if (guardada_ < 0) return;
+    ::dup2(guardada_, fd_);
+    ::close(guardada_);
+  }
+  Callada(const Callada&) = delete;
+  Callada& operator=(const Callada&) = delete;
+
+ private:
+  int fd_;
+  std::FILE* flujo_;
+  int guardada_ = -1;
+};
+
 ColumnaJet ColumnaDe(const MdbColumn& c) {
   ColumnaJet r;
   r.nombre = c.name;
@@ -37,6 +72,8 @@ ColumnaJet ColumnaDe(const MdbColumn& c) {
   r.desplazamiento = c.fixed_offset;
   r.variable = static_cast<int>(c.var_col_num);
   r.tamano = c.col_size;
+  // libmdb's names for the two bytes are swapped: its col_prec holds the scale.
+  r.escala = c.col_prec;
   return r;
 }
 
@@ -62,6 +99,12 @@ ArchivoJet::ArchivoJet(std::string ruta, const Decodificador& formato)
   fd_ = ::open(ruta_.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd_ < 0) NoSeLee(ruta_, std::strerror(errno));
   try {
+    struct stat st {};
+    if (::fstat(fd_, &st) != 0) NoSeLee(ruta_, std::strerror(errno));
+    const auto tamano = static_cast<std::uint64_t>(st.st_size);
+    if (tamano % formato_.TamanoPagina() != 0)
+      Danado(ruta_, "su largo no es un número entero de páginas (está truncado)");
+    paginas_ = tamano / formato_.TamanoPagina();
     LeeTablas();
   } catch (...) {
     ::close(fd_);
@@ -77,21 +120,46 @@ void ArchivoJet::LeeTablas() {
   // thread opens it.
   static std::mutex soloUno;
   std::lock_guard<std::mutex> g(soloUno);
+  Callada sinErrores(STDERR_FILENO, stderr);
+  Callada sinSalida(STDOUT_FILENO, stdout);
   std::unique_ptr<MdbHandle, CierraMdb> mdb(mdb_open(ruta_.c_str(), MDB_NOFLAGS));
-  if (!mdb) NoSeLee(ruta_, "libmdb no la reconoce.");
+  if (!mdb) Danado(ruta_, "su estructura no se reconoce");
+  // The catalog's own rows on pages past the end: tables would be missing
+  // without a word.
+  MdbCatalogEntry sistema{};
+  sistema.mdb = mdb.get();
+  sistema.object_type = MDB_TABLE;
+  sistema.table_pg = kPaginaCatalogo;
+  std::unique_ptr<MdbTableDef, LiberaTabla> objetos(mdb_read_table(&sistema));
+  if (!objetos || !EnElArchivo(objetos->usage_map, objetos->map_sz))
+    Danado(ruta_, "su catálogo está incompleto (el archivo está truncado)");
   GPtrArray* catalogo = mdb_read_catalog(mdb.get(), MDB_TABLE);
-  if (catalogo == nullptr) NoSeLee(ruta_, "su catálogo está dañado.");
+  if (catalogo == nullptr) Danado(ruta_, "no se puede leer su catálogo");
   for (guint i = 0; i < catalogo->len; ++i) {
     auto* e = static_cast<MdbCatalogEntry*>(g_ptr_array_index(catalogo, i));
     if (!mdb_is_user_table(e)) continue;
     std::unique_ptr<MdbTableDef, LiberaTabla> t(mdb_read_table(e));
     if (!t || !mdb_read_columns(t.get()) || t->map_sz < 1) {
-      danadas_.emplace_back(e->object_name, "No se puede leer la base de datos de Access '" + ruta_ +
-                                                "': la definición de la tabla " + e->object_name + " está dañada.");
+      danadas_.emplace_back(e->object_name,
+                            MensajeDanado(ruta_, std::string("no se puede leer la definición de la tabla '") +
+                                                     e->object_name + "'"));
       continue;
     }
     tablas_.push_back(TablaDe(e, *t));
     tablas_.back().filas = std::max(tablas_.back().filas, Paginas(tablas_.back()));
+  }
+}
+
+// Whether every page a usage map names lies inside the file.
+bool ArchivoJet::EnElArchivo(const unsigned char* mapa, std::size_t largo) const {
+  try {
+    const std::vector<std::uint8_t> bytes(mapa, mapa + largo);  // the map reads it in place
+    MapaPaginas paginas(*this, bytes);
+    for (std::uint32_t n = paginas.Siguiente(); n != 0; n = paginas.Siguiente())
+      if (n >= paginas_) return false;
+    return true;
+  } catch (const ErrorJet&) {
+    return false;
   }
 }
 
@@ -166,6 +234,10 @@ std::uint32_t MapaPaginas::Siguiente() {
     if (mapa_[0] == 1 && bit % bitsHoja_ == 0 && Le32(mapa_, 1 + 4 * static_cast<std::size_t>(bit / bitsHoja_)) == 0)
       bit_ = bit + bitsHoja_;
   }
+}
+
+std::string MensajeDanado(const std::string& ruta, const std::string& que) {
+  return "El archivo '" + ruta + "' está dañado: " + que + ".";
 }
 
 }  // namespace velorina::jet

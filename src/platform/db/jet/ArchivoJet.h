@@ -48,8 +48,13 @@ class ArchivoJet {
   std::vector<TablaJet> tablas_;
   std::vector<std::pair<std::string, std::string>> danadas_;
   void LeeTablas();
+  std::uint64_t paginas_ = 0;  // in the file
   std::uint32_t Paginas(const TablaJet& t) const;
+  bool EnElArchivo(const unsigned char* mapa, std::size_t largo) const;
 };
+
+// "El archivo '…' está dañado: …." naming the file and what is wrong.
+std::string MensajeDanado(const std::string& ruta, const std::string& que);
 
 // The pages a usage map marks, in order: an inline bitmap (type 0) or a list
 // of map pages, each a bitmap of its own stretch of the file (type 1).

@@ -57,27 +57,33 @@ std::string Citado(const std::string& nombre) {
   return s + '"';
 }
 
-// The declared type, so that the client reads each column as the stand-in's.
+// The declared type: its words tell the client how to read the column (as
+// the stand-in's), and its affinity, the same in a table's temporary copy,
+// rewrites no value: texts have TEXT affinity (a Memo "00123" stays text),
+// and exact numbers none ("BLOB"), so an amount handed over as its exact
+// text is not cut to a double's 15 digits.
 std::string Declarado(const ColumnaJet& c) {
   switch (c.tipo) {
     case kSiNo: case kByte: case kEntero: case kLargo: return "INTEGER";
-    case kMoneda: return "CURRENCY";
+    case kMoneda: return "CURRENCY BLOB";
     case kSimple: return "FLOAT";
     case kDoble: return "DOUBLE";
     case kFechaHora: return "DATETIME";
     case kTexto: return "VARCHAR(" + std::to_string(c.tamano / 2) + ") COLLATE NOCASE";
-    case kMemo: return "MEMO COLLATE NOCASE";
+    case kMemo: return "LONGTEXT COLLATE NOCASE";
     case kGuid: return "GUID COLLATE NOCASE";
-    case kNumerico: return "NUMERIC";
+    case kNumerico: return "DECIMAL BLOB";
     default: return "BLOB";
   }
 }
 
 std::string Mensaje(const CursorJet& c, const char* que) {
-  return "El archivo '" + c.archivo->Ruta() + "' está dañado: " + que + " (tabla " + c.tabla->nombre + ").";
+  return MensajeDanado(c.archivo->Ruta(), std::string(que) + " (tabla " + c.tabla->nombre + ")");
 }
 
-// Runs `f`, turning a damaged file into the virtual table's error.
+// Runs `f`, turning a damaged file into the virtual table's error: a plain
+// SQLITE_ERROR with our message (SQLITE_CORRUPT inside a table copy's
+// savepoint would leave the connection refusing its next writes).
 template <class F>
 int Protegido(CursorJet* c, F&& f) {
   try {
@@ -86,7 +92,7 @@ int Protegido(CursorJet* c, F&& f) {
   } catch (const ErrorJet& e) {
     sqlite3_free(c->base.pVtab->zErrMsg);
     c->base.pVtab->zErrMsg = sqlite3_mprintf("%s", Mensaje(*c, e.what()).c_str());
-    return SQLITE_CORRUPT;
+    return SQLITE_ERROR;
   } catch (const std::bad_alloc&) {
     return SQLITE_NOMEM;
   }
@@ -163,15 +169,24 @@ void Texto(sqlite3_context* ctx, const std::string& s) {
   sqlite3_result_text(ctx, s.data(), static_cast<int>(s.size()), SQLITE_TRANSIENT);
 }
 
-// Currency goes to SQLite as a number the client reads back exactly (a whole
-// number, or a double that is the nearest one to the amount), else as its
-// exact decimal text.
+// Currency (and a Decimal that fits it) goes to SQLite as a number the
+// client reads back exactly (a whole number, or a double that is the nearest
+// one to the amount), else as its exact decimal text.
 void ResultadoMoneda(sqlite3_context* ctx, std::int64_t n, std::string& texto) {
   if (n % 10000 == 0) return sqlite3_result_int64(ctx, n / 10000);
   double d = static_cast<double>(n) / 10000.0;
   if (std::fabs(d) < 1e11 && std::llround(d * 10000.0) == n) return sqlite3_result_double(ctx, d);
   texto.clear();
   AgregaTextoPlano(Moneda{n}, texto);
+  Texto(ctx, texto);
+}
+
+// A Decimal: exact currency when it is one, else its exact decimal text (the
+// client reads it with its own conversions, never through a double).
+void ResultadoDecimal(sqlite3_context* ctx, const Decimal& d, int escala, std::string& texto) {
+  std::int64_t n = 0;
+  if (DiezmilesimasDe(d, escala, n)) return ResultadoMoneda(ctx, n, texto);
+  TextoDecimal(d, escala, texto);
   Texto(ctx, texto);
 }
 
@@ -198,6 +213,7 @@ void DaValor(CursorJet& c, sqlite3_context* ctx, int i) {
   switch (col.tipo) {
     case kByte: case kEntero: case kLargo: return sqlite3_result_int64(ctx, Entero64(d));
     case kMoneda: return ResultadoMoneda(ctx, Entero64(d), c.texto);
+    case kNumerico: return ResultadoDecimal(ctx, DecimalDe(d), col.escala, c.texto);
     case kSimple: return sqlite3_result_double(ctx, Simple(d));
     case kDoble: return sqlite3_result_double(ctx, Doble(d));
     case kFechaHora: return TextoUnaVez(c, ctx, i, [&](std::string& s) { TextoFecha(Doble(d), s); });
@@ -299,7 +315,6 @@ int Columna(sqlite3_vtab_cursor* cur, sqlite3_context* ctx, int i) {
     DaValor(*c, ctx, i);
   } catch (const ErrorJet& e) {
     sqlite3_result_error(ctx, Mensaje(*c, e.what()).c_str(), -1);
-    sqlite3_result_error_code(ctx, SQLITE_CORRUPT);
   } catch (const std::bad_alloc&) {
     sqlite3_result_error_nomem(ctx);
   }

@@ -41,9 +41,9 @@ int Anota(void* datos, int accion, const char* tabla, const char* columna, const
 
 class ProveedorJet final : public Proveedor {
  public:
-  ProveedorJet(BaseSqlite base, std::map<std::string, const jet::TablaJet*> tablas,
+  ProveedorJet(BaseSqlite base, std::string ruta, std::map<std::string, const jet::TablaJet*> tablas,
                std::map<std::string, std::string> danadas)
-      : base_(std::move(base)), tablas_(std::move(tablas)), danadas_(std::move(danadas)) {}
+      : base_(std::move(base)), ruta_(std::move(ruta)), tablas_(std::move(tablas)), danadas_(std::move(danadas)) {}
 
   // Jet compares text without regard to case; trailing blanks and accents
   // are compared as bytes here, since Jet's own rule there is not certain.
@@ -63,18 +63,25 @@ class ProveedorJet final : public Proveedor {
 
  private:
   BaseSqlite base_;
+  std::string ruta_;
   std::map<std::string, const jet::TablaJet*> tablas_;  // by name as SQLite knows it (any case)
   std::map<std::string, std::string> danadas_;  // tables left out, with why
   std::set<const jet::TablaJet*> copiadas_;
   std::set<std::string> indexadas_;  // "TABLE.COLUMN"
 
-  // A table left out for its damaged definition is named as such.
+  // A table the file does not hold is named with the file, under Jet's
+  // number; one left out for its damaged definition, as such.
   [[noreturn]] void ErrorAlPreparar(sqlite3* db) {
     constexpr std::string_view falta = "no such table: ";
     std::string_view m = sqlite3_errmsg(db);
     if (m.rfind(falta, 0) == 0) {
-      auto it = danadas_.find(MayusculasAscii(m.substr(falta.size())));
-      if (it != danadas_.end()) throw ErrorEjecucion(SQLITE_CORRUPT, it->second);
+      std::string_view tabla = m.substr(falta.size());
+      if (auto punto = tabla.find('.'); punto != std::string_view::npos) tabla.remove_prefix(punto + 1);
+      auto it = danadas_.find(MayusculasAscii(tabla));
+      if (it != danadas_.end()) throw ErrorEjecucion(ErrTablaNoEncontrada, it->second);
+      throw ErrorEjecucion(ErrTablaNoEncontrada, "No se encuentra la tabla o consulta de entrada '" +
+                                                     std::string(tabla) + "' en el archivo '" + ruta_ +
+                                                     "'. Compruebe que existe y que su nombre está bien escrito.");
     }
     ErrorSqlite(db);
   }
@@ -110,8 +117,9 @@ class ProveedorJet final : public Proveedor {
     }
     bool cambio = false;
     for (const auto& [t, columnas] : usadas) {
-      if (copiadas_.insert(t).second) {
+      if (!copiadas_.contains(t)) {
         CopiaTabla(*t);
+        copiadas_.insert(t);
         cambio = true;
       }
       if (conParametros) cambio |= Indexa(*t, *columnas);
@@ -119,11 +127,20 @@ class ProveedorJet final : public Proveedor {
     return cambio;
   }
 
+  // All or nothing: a copy that fails half-way (a damaged page, memory)
+  // leaves no table behind to hide the file's, and the error goes on up.
   void CopiaTabla(const jet::TablaJet& t) {
     sqlite3* db = base_.get();
     std::string nombre = jet::NombreCitado(t.nombre);
-    EjecutaSql(db, "CREATE TEMP TABLE " + nombre + jet::ColumnasDeclaradas(t));
-    EjecutaSql(db, "INSERT INTO temp." + nombre + " SELECT * FROM main." + nombre);
+    EjecutaSql(db, "SAVEPOINT velorina_copia");
+    try {
+      EjecutaSql(db, "CREATE TEMP TABLE " + nombre + jet::ColumnasDeclaradas(t));
+      EjecutaSql(db, "INSERT INTO temp." + nombre + " SELECT * FROM main." + nombre);
+    } catch (...) {
+      sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);  // the savepoint opened the transaction
+      throw;
+    }
+    EjecutaSql(db, "RELEASE velorina_copia");
   }
 
   bool Indexa(const jet::TablaJet& t, const std::set<std::string>& columnas) {
@@ -131,9 +148,11 @@ class ProveedorJet final : public Proveedor {
     std::string nombre = jet::NombreCitado(t.nombre);
     bool alguno = false;
     for (const std::string& c : columnas) {
-      if (c.empty() || !indexadas_.insert(MayusculasAscii(t.nombre + "." + c)).second) continue;
-      EjecutaSql(db, "CREATE INDEX temp." + jet::NombreCitado("velorina_" + std::to_string(indexadas_.size())) +
+      std::string clave = MayusculasAscii(t.nombre + "." + c);
+      if (c.empty() || indexadas_.contains(clave)) continue;
+      EjecutaSql(db, "CREATE INDEX temp." + jet::NombreCitado("velorina_" + std::to_string(indexadas_.size() + 1)) +
                          " ON " + nombre + "(" + jet::NombreCitado(c) + ")");
+      indexadas_.insert(std::move(clave));
       alguno = true;
     }
     if (alguno) EjecutaSql(db, "ANALYZE temp." + nombre);
@@ -167,9 +186,9 @@ std::unique_ptr<Proveedor> AbreJet(const std::string& ruta, const jet::Decodific
       tablas.emplace(MayusculasAscii(t.nombre), &t);
     else
       danadas.emplace(MayusculasAscii(t.nombre), "La tabla de Access " + t.nombre + " de '" + ruta +
-                                                     "' no se puede leer: " + sqlite3_errmsg(db));
+                                                     "' no se puede leer: su nombre está reservado.");
   }
-  return std::make_unique<ProveedorJet>(std::move(base), std::move(tablas), std::move(danadas));
+  return std::make_unique<ProveedorJet>(std::move(base), ruta, std::move(tablas), std::move(danadas));
 }
 
 }  // namespace velorina

@@ -1,6 +1,7 @@
 #include "ValoresJet.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 namespace velorina::jet {
@@ -115,6 +116,39 @@ std::int64_t Entero64(Bytes d) {
     case 8: return static_cast<std::int64_t>(Le32(d, 0) | (static_cast<std::uint64_t>(Le32(d, 4)) << 32));
     default: Falla("un número entero tiene " + std::to_string(d.size()) + " bytes");
   }
+}
+
+Decimal DecimalDe(Bytes d) {
+  if (d.size() != 17) Falla("un número decimal no tiene 17 bytes");
+  Decimal r;
+  r.negativo = (d[0] & 0x80) != 0;
+  for (std::size_t palabra = 0; palabra < 4; ++palabra) r.entero = (r.entero << 32) | Le32(d, 1 + 4 * palabra);
+  return r;
+}
+
+void TextoDecimal(const Decimal& d, int escala, std::string& s) {
+  if (escala < 0 || escala > 38) Falla("un número decimal tiene una escala de " + std::to_string(escala));
+  char digitos[48];
+  std::size_t n = 0;
+  unsigned __int128 x = d.entero;
+  // At least one digit before the point.
+  for (; x != 0 || n <= static_cast<std::size_t>(escala); x /= 10) digitos[n++] = static_cast<char>('0' + x % 10);
+  s.clear();
+  if (d.negativo && d.entero != 0) s += '-';
+  while (n > 0) {
+    if (n == static_cast<std::size_t>(escala)) s += '.';
+    s += digitos[--n];
+  }
+}
+
+bool DiezmilesimasDe(const Decimal& d, int escala, std::int64_t& salida) {
+  const auto tope = static_cast<unsigned __int128>(INT64_MAX) + (d.negativo ? 1 : 0);
+  if (escala < 0 || escala > 4 || d.entero > tope) return false;
+  unsigned __int128 x = d.entero;
+  for (int k = escala; k < 4; ++k) x *= 10;
+  if (x > tope) return false;
+  salida = d.negativo ? static_cast<std::int64_t>(-static_cast<__int128>(x)) : static_cast<std::int64_t>(x);
+  return true;
 }
 
 Memo MemoDe(Bytes d) {

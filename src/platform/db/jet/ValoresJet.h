@@ -16,6 +16,7 @@ using Bytes = std::span<const std::uint8_t>;
 
 inline constexpr std::uint8_t kPaginaDatos = 0x01;
 inline constexpr std::uint8_t kPaginaMapa = 0x05;
+inline constexpr std::uint32_t kPaginaCatalogo = 2;  // MSysObjects' definition
 
 // A file that does not hold what its own structure says.
 class ErrorJet : public std::runtime_error {
@@ -40,6 +41,7 @@ struct ColumnaJet {
   int variable = 0;        // variable: entry in the offset table
   int ordenFija = 0;       // fixed: how many fixed columns come before it
   int tamano = 0;
+  int escala = 0;          // Decimal: digits after the point
 };
 
 std::uint16_t Le16(Bytes b, std::size_t i);
@@ -60,6 +62,19 @@ void TextoFecha(double dias, std::string& salida);
 double Doble(Bytes datos);
 float Simple(Bytes datos);
 std::int64_t Entero64(Bytes datos);
+
+// A Decimal's 17 bytes: a sign byte (0x80 negative) and a 128-bit integer as
+// four little-endian 32-bit words, the most significant first; the value is
+// that integer over 10^escala.
+struct Decimal {
+  bool negativo = false;
+  unsigned __int128 entero = 0;
+};
+Decimal DecimalDe(Bytes datos);
+// Its exact text: "-" when negative, the digits, "." and `escala` decimals.
+void TextoDecimal(const Decimal& d, int escala, std::string& salida);
+// Its value in ten-thousandths when that is exact and fits 64 bits.
+bool DiezmilesimasDe(const Decimal& d, int escala, std::int64_t& salida);
 
 // A long value (Memo, OLE): its bytes inline, or the row or rows it points to.
 struct Memo {
