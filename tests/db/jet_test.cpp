@@ -206,6 +206,37 @@ TEST_P(JetEscrito, MemoSiNoYFilasMovidas) {
   EXPECT_TRUE(rs.Eof());
 }
 
+// A table of more pages than an inline usage map covers (512 of Jet 4's, 1024
+// of Jet 3's): its map goes through map pages, each covering its own stretch.
+TEST_P(JetEscrito, TablaConMapaDePaginasDeMapa) {
+  using datos::jet::TipoJet;
+  const int kFilas = 6000;
+  auto texto = [](int i) {
+    return "Núñez € " + std::to_string(i) + std::string(static_cast<std::size_t>(200 + i % 30), 'z');
+  };
+  DirTemporal dir{"jet-grande"};
+  const std::string ruta = dir.ruta() + "/grande.mdb";
+  {
+    datos::jet::OpcionesJet o;
+    o.version = GetParam();
+    datos::jet::ArchivoJet a(ruta, o);
+    int t = a.Tabla("GRANDE", {{"N", TipoJet::Long}, {"A", TipoJet::Texto, 255}, {"B", TipoJet::Texto, 255}});
+    for (int i = 0; i < kFilas; ++i) a.Fila(t, {i, texto(i), texto(i + 1)});
+    a.Termina();
+  }
+  Conexion cnn;
+  cnn.Open(Cadena(ruta));
+  Recordset rs;
+  rs.Open("SELECT N, A, B FROM GRANDE", cnn);
+  int n = 0;
+  for (; !rs.Eof(); rs.MoveNext(), ++n) {
+    ASSERT_EQ(rs.Campo(0), Valor(n));
+    ASSERT_EQ(rs.Campo(1), Valor(texto(n)));
+    ASSERT_EQ(rs.Campo(2), Valor(texto(n + 1)));
+  }
+  EXPECT_EQ(n, kFilas);
+}
+
 INSTANTIATE_TEST_SUITE_P(, JetEscrito, ::testing::Values(datos::jet::VersionJet::Jet4, datos::jet::VersionJet::Jet3),
                          [](const auto& i) { return i.param == datos::jet::VersionJet::Jet3 ? "Jet3" : "Jet4"; });
 
