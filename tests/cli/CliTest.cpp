@@ -216,6 +216,34 @@ TEST_F(Cli, ErrorDeEjecucion) {
   EXPECT_EQ(Lee(salida_), "previo");
 }
 
+// Access files whose dbpar.mdb lost its AGENCIAS table (its catalog row
+// names another): said in Spanish, with Jet's number, naming both.
+TEST_F(Cli, TablaQueFaltaEnUnArchivoDeAccess) {
+  prueba::Fixtura f;
+  f.tablas = {{"MOVIMIENTO",
+               {{"RC", 10, "01", Fecha{2026, 3, 15}, "110505", "500", "Recibo", "800100200", Mo("150"), Mo("0"),
+                 "REC", "01", "01"}}},
+              {"RECIBOS", {{500, "REC", "01", "800100200"}}},
+              {"AGENCIAS", {{"01", "800100200", "Centro"}}}};
+  prueba::DirTemporal jet{"cli-jet"};
+  prueba::CreaDatosJet(f, jet.ruta());
+  const std::string dbpar = jet.ruta() + "/dbpar.mdb";
+  std::string bytes = Lee(dbpar);
+  const std::string nombre("A\0G\0E\0N\0C\0I\0A\0S\0", 16);  // as the catalog stores it (UCS-2)
+  const std::size_t en = bytes.find(nombre);
+  ASSERT_NE(en, std::string::npos);
+  bytes[en + 14] = 'X';
+  Escribe(dbpar, bytes);
+  Escribe(ini_, "{TYPE}=JET\r\n{SERVER}=" + jet.ruta() + "/\r\n{DBNAME}=\r\n{USERNAME}=\r\n{PASSWORD}=\r\n");
+  Salida s = Corre(Orden("comprobantes"));
+  EXPECT_EQ(s.estado, 1);
+  EXPECT_EQ(s.out, "");
+  EXPECT_EQ(s.err.rfind("Error No.-2147217865: No se encuentra la tabla o consulta de entrada 'AGENCIAS' en el "
+                        "archivo '" + dbpar + "'.", 0),
+            0u)
+      << s.err;
+}
+
 // ---- conexion: the options window's accept from the command line
 
 std::string IniEsperado(const std::string& tipo, const std::string& servidor, const std::string& base,

@@ -70,6 +70,43 @@ TEST(PaginaJet, NumerosYTamanos) {
   EXPECT_EQ(s, "{03020100-0504-0706-0809-0A0B0C0D0E0F}");
 }
 
+// A Decimal's 17 bytes: sign, then four little-endian 32-bit words, the most
+// significant first.
+TEST(PaginaJet, DecimalExacto) {
+  struct Caso {
+    std::uint8_t signo;
+    std::uint32_t palabras[4];
+    int escala;
+    const char* texto;
+    bool esMoneda;
+    std::int64_t diezmilesimas;
+  };
+  const Caso casos[] = {
+      {0x00, {0, 0, 0, 12345}, 2, "123.45", true, 1234500},
+      {0x80, {0, 0, 0, 5}, 6, "-0.000005", false, 0},
+      {0x00, {0, 0, 0, 0}, 3, "0.000", true, 0},
+      {0x80, {0, 0, 0, 0}, 0, "0", true, 0},  // no "-0"
+      {0x00, {0, 0, 0x7FFFFFFF, 0xFFFFFFFF}, 4, "922337203685477.5807", true, INT64_MAX},
+      {0x80, {0, 0, 0x80000000, 0}, 4, "-922337203685477.5808", true, INT64_MIN},
+      {0x00, {0, 0, 0x80000000, 0}, 4, "922337203685477.5808", false, 0},  // one past the top
+      {0x00, {0, 0x1, 0, 0}, 0, "18446744073709551616", false, 0},
+      {0x00, {0x1, 0, 0, 0}, 28, "7.9228162514264337593543950336", false, 0},
+  };
+  for (const Caso& c : casos) {
+    std::vector<std::uint8_t> b = {c.signo};
+    for (std::uint32_t p : c.palabras)
+      for (int k = 0; k < 4; ++k) b.push_back(static_cast<std::uint8_t>(p >> (8 * k)));
+    Decimal d = DecimalDe(b);
+    std::string s;
+    TextoDecimal(d, c.escala, s);
+    EXPECT_EQ(s, c.texto);
+    std::int64_t n = -1;
+    EXPECT_EQ(DiezmilesimasDe(d, c.escala, n), c.esMoneda) << c.texto;
+    if (c.esMoneda) EXPECT_EQ(n, c.diezmilesimas) << c.texto;
+  }
+  EXPECT_THROW(DecimalDe(std::vector<std::uint8_t>(16)), ErrorJet);
+}
+
 TEST(PaginaJet, MemoEnLineaOFuera) {
   std::vector<std::uint8_t> enLinea = {4, 0, 0, 0x80, 0, 0, 0, 0, 0, 0, 0, 0, 'o', 0, 'k', 0};
   Memo m = MemoDe(enLinea);

@@ -1,9 +1,9 @@
 #include "ArchivoJet.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <mdbtools.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
