@@ -3,8 +3,9 @@
 # shell running the same first query, and reports the exports' peak memory.
 # The same rows written as real Jet 4 files are exported too, against the
 # sqlite3 shell running both accounting queries on the stand-in and against
-# mdb-export dumping MOVIMIENTO and EGRESOS; then the server path against
-# psql (bench/servidor.sh).
+# mdb-export dumping MOVIMIENTO and EGRESOS; and as Access 97 (Jet 3) files,
+# against the same sqlite3 run; then the server path against psql
+# (bench/servidor.sh).
 #
 #   bench/run.sh [LINEAS]        (default 1000000 movement lines)
 #
@@ -31,6 +32,10 @@ printf '{TYPE}=JET\r\n{SERVER}=%s/\r\n{DBNAME}=\r\n{USERNAME}=\r\n{PASSWORD}=\r\
 JET="$TRABAJO/jet"
 "$BIN/velorina-muestra" --dir "$JET" --lineas "$LINEAS" --anio "$ANIO" --semilla 1 >/dev/null
 printf '{TYPE}=JET\r\n{SERVER}=%s/\r\n{DBNAME}=\r\n{USERNAME}=\r\n{PASSWORD}=\r\n' "$JET" >"$TRABAJO/movi-jet.ini"
+# And as Jet 3 (Access 97) files.
+JET3="$TRABAJO/jet3"
+"$BIN/velorina-muestra" --dir "$JET3" --formato jet3 --lineas "$LINEAS" --anio "$ANIO" --semilla 1 >/dev/null
+printf '{TYPE}=JET\r\n{SERVER}=%s/\r\n{DBNAME}=\r\n{USERNAME}=\r\n{PASSWORD}=\r\n' "$JET3" >"$TRABAJO/movi-jet3.ini"
 
 AA=${ANIO:2:2}
 # The first query of the accounting export for "Todos" and of the credits
@@ -41,7 +46,7 @@ SQL_PAGOS="SELECT MOV_TIP,MOV_NUM,MOV_CIA,MOV_FEC,MOV_CUE,MOV_DOC,MOV_DET,MOV_NI
 SQL_CREDITOS="SELECT FAC_NUM,FAC_CIA,FAC_FEC,FAC_CLI,FAC_AGE,FAC_NET FROM FACTURAS INNER JOIN INFDOC ON FACTURAS.FAC_TIP=INFDOC.DOC_TIP AND FACTURAS.FAC_NUM=INFDOC.DOC_NUM AND FACTURAS.FAC_CIA=INFDOC.DOC_CIA WHERE FAC_TIP='FCR' AND FAC_CIA IN ('01','05') AND DOC_DEV=0 AND FAC_FEC BETWEEN '$ANIO-01-01' AND '$ANIO-12-31' ORDER BY FAC_CIA,FAC_NUM"
 
 # Warm the page cache so every timing reads the same way.
-cat "$DATOS"/*.mdb "$JET"/*.mdb >/dev/null
+cat "$DATOS"/*.mdb "$JET"/*.mdb "$JET3"/*.mdb >/dev/null
 
 read -r t_a c_a m_a < <(mide sqlite3 -readonly "$DATOS/dbcon$AA.mdb" "$SQL_CONTABLE")
 read -r t_p c_p m_p < <(mide sqlite3 -readonly "$DATOS/dbcon$AA.mdb" "$SQL_PAGOS")
@@ -60,9 +65,16 @@ read -r t_j c_j m_j < <(mide "$BIN/velorina-export" comprobantes --ini "$TRABAJO
   --hasta "$HASTA" --tipo 4 --salida "$TRABAJO/con-jet.txt" --reemplazar)
 read -r t_k c_k m_k < <(mide "$BIN/velorina-export" creditos --ini "$TRABAJO/movi-jet.ini" --desde "$DESDE" \
   --hasta "$HASTA" --salida "$TRABAJO/cre-jet.txt" --reemplazar)
+# Jet 3 files: (g) the accounting export, (h) the credits export.
+read -r t_g c_g m_g < <(mide "$BIN/velorina-export" comprobantes --ini "$TRABAJO/movi-jet3.ini" --desde "$DESDE" \
+  --hasta "$HASTA" --tipo 4 --salida "$TRABAJO/con-jet3.txt" --reemplazar)
+read -r t_h c_h m_h < <(mide "$BIN/velorina-export" creditos --ini "$TRABAJO/movi-jet3.ini" --desde "$DESDE" \
+  --hasta "$HASTA" --salida "$TRABAJO/cre-jet3.txt" --reemplazar)
 # The same lines (within a voucher the SQL leaves the order open).
 cmp -s <(sort "$TRABAJO/con.txt") <(sort "$TRABAJO/con-jet.txt") && cmp -s "$TRABAJO/cre.txt" "$TRABAJO/cre-jet.txt" \
   && iguales="sí" || iguales="NO"
+cmp -s <(sort "$TRABAJO/con.txt") <(sort "$TRABAJO/con-jet3.txt") && cmp -s "$TRABAJO/cre.txt" "$TRABAJO/cre-jet3.txt" \
+  && iguales3="sí" || iguales3="NO"
 
 
 echo
@@ -77,6 +89,8 @@ printf '%-44s %8s %8s\n' "(e) sqlite3, las dos consultas contables" "$t_e" "$c_e
 printf '%-44s %8s %8s\n' "(m) mdb-export MOVIMIENTO y EGRESOS" "$t_m" "$c_m"
 printf '%-44s %8s %8s %9s %s\n' "(j) comprobantes --tipo 4, archivos Jet" "$t_j" "$c_j" "$(lineas "$TRABAJO/con-jet.txt")" "$(mb "$m_j")"
 printf '%-44s %8s %8s %9s %s\n' "(k) creditos, archivos Jet" "$t_k" "$c_k" "$(lineas "$TRABAJO/cre-jet.txt")" "$(mb "$m_k")"
+printf '%-44s %8s %8s %9s %s\n' "(g) comprobantes --tipo 4, archivos Jet 3" "$t_g" "$c_g" "$(lineas "$TRABAJO/con-jet3.txt")" "$(mb "$m_g")"
+printf '%-44s %8s %8s %9s %s\n' "(h) creditos, archivos Jet 3" "$t_h" "$c_h" "$(lineas "$TRABAJO/cre-jet3.txt")" "$(mb "$m_h")"
 echo
 echo "                 real    CPU    objetivo"
 echo "(b)/(a)         $(razon "$t_b" "$t_a")   $(razon "$c_b" "$c_a")   <= 1.5"
@@ -85,7 +99,9 @@ echo "(c)/(a)         $(razon "$t_c" "$t_a")   $(razon "$c_c" "$c_a")   <= 2"
 echo "(d)/(q)         $(razon "$t_d" "$t_q")   $(razon "$c_d" "$c_q")   <= 2"
 echo "(j)/(e)         $(razon "$t_j" "$t_e")   $(razon "$c_j" "$c_e")   <= 1.5"
 echo "(j)/(m)         $(razon "$t_j" "$t_m")   $(razon "$c_j" "$c_m")   < 1"
+echo "(g)/(e)         $(razon "$t_g" "$t_e")   $(razon "$c_g" "$c_e")   <= 1.0"
 echo "archivos Jet iguales a los de la forma SQLite: $iguales"
+echo "archivos Jet 3 iguales a los de la forma SQLite: $iguales3"
 echo "memoria pico de las exportaciones: objetivo < 64 MB"
 
 # ---- The server path: bench/servidor.sh, on a PostgreSQL server of its own

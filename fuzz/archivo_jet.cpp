@@ -1,4 +1,4 @@
-// A whole Access file, damaged anywhere (header, catalog, table definitions,
+// A whole Access file (Jet 4 or Jet 3), damaged anywhere (header, catalog, table definitions,
 // usage maps, data pages, long values) or cut short, opened through the
 // database client: every table scanned with all its columns, then a join of
 // two tables with a parameter, which reads them through their temporary
@@ -19,7 +19,9 @@
 #include "platform/Errores.h"
 #include "platform/db/Conexion.h"
 #include "platform/db/jet/ArchivoJet.h"
+#include "platform/db/ArchivoDatos.h"
 #include "platform/db/jet/PaginaJet.h"
+#include "platform/db/jet/PaginaJet3.h"
 
 using namespace velorina;
 
@@ -56,7 +58,9 @@ struct Tabla {
 std::vector<Tabla> Tablas() {
   std::vector<Tabla> r;
   try {
-    jet::ArchivoJet archivo(Ruta(), jet::Jet4());
+    int codigo = 0;
+    const bool jet3 = FormaDeArchivo(Ruta(), nullptr, &codigo) == FormaArchivo::Jet3;
+    jet::ArchivoJet archivo(Ruta(), jet3 ? jet::Jet3(codigo) : jet::Jet4());
     for (const jet::TablaJet& t : archivo.Tablas()) {
       Tabla x;
       if (!t.columnas.empty() && Corchetes(t.nombre, x.nombre) && Corchetes(t.columnas[0].nombre, x.columna))

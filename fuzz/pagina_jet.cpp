@@ -1,12 +1,13 @@
-// The Jet page and row decoder, and the data file's header.
+// The Jet page and row decoders (Jet 4 and Jet 3), and the data file's header.
 //
 // Input: a count of columns and six bytes for each (type, bit, fixed flag
 // with its order, fixed offset, variable entry, size), then the page: its
 // first 64 bytes start the page and the rest ends it, as rows sit at a data
-// page's end. Any bytes: no crash, no read outside the page, only ErrorJet;
-// every column handed back lies inside its row, and text comes out as at
-// most three bytes of UTF-8 per byte read. The same bytes as a file's first
-// page: a form or a description, nothing else.
+// page's end; the same bytes make a page of each version. Any bytes: no
+// crash, no read outside the page, only ErrorJet; every column handed back
+// lies inside its row, and text comes out as at most three bytes of UTF-8
+// per byte read. The same bytes as a file's first page: a form or a
+// description, nothing else.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <algorithm>
@@ -18,6 +19,7 @@
 #include "platform/Errores.h"
 #include "platform/db/ArchivoDatos.h"
 #include "platform/db/jet/PaginaJet.h"
+#include "platform/db/jet/PaginaJet3.h"
 
 using namespace velorina::jet;
 
@@ -40,11 +42,11 @@ std::vector<ColumnaJet> Columnas(FuzzedDataProvider& in) {
   return cs;
 }
 
-void Valor(Bytes d, int tipo) {
+void Valor(const Decodificador& formato, Bytes d, int tipo) {
   std::string s;
   switch (tipo) {
     case kTexto:
-      TextoUtf8(d, s);
+      formato.Texto(d, s);
       EXIGE(s.size() <= 3 * d.size());
       break;
     case kFechaHora: TextoFecha(Doble(d), s); break;
@@ -60,8 +62,8 @@ void Valor(Bytes d, int tipo) {
   }
 }
 
-void Fila(Bytes fila, bool variables, const std::vector<ColumnaJet>& cs) {
-  auto f = Jet4().NuevaFila();
+void Fila(const Decodificador& formato, Bytes fila, bool variables, const std::vector<ColumnaJet>& cs) {
+  auto f = formato.NuevaFila();
   f->Abre(fila, variables);
   for (const ColumnaJet& c : cs) {
     f->Bit(c);
@@ -69,7 +71,39 @@ void Fila(Bytes fila, bool variables, const std::vector<ColumnaJet>& cs) {
     if (!f->Campo(c, d)) continue;
     EXIGE(d.data() >= fila.data() && d.data() + d.size() <= fila.data() + fila.size());
     try {
-      Valor(d, c.tipo);
+      Valor(formato, d, c.tipo);
+    } catch (const ErrorJet&) {
+    }
+  }
+}
+
+// Every row of the page, as one version reads it.
+void Pagina(const Decodificador& formato, const std::vector<std::uint8_t>& resto, bool variables,
+            const std::vector<ColumnaJet>& cs) {
+  const std::size_t tamano = formato.TamanoPagina();
+  std::vector<std::uint8_t> pagina(tamano, 0);
+  std::size_t cabeza = std::min(kCabeza, resto.size());
+  std::copy_n(resto.begin(), cabeza, pagina.begin());
+  std::size_t cola = std::min(resto.size() - cabeza, tamano - kCabeza);
+  std::copy_n(resto.begin() + static_cast<std::ptrdiff_t>(cabeza), cola, pagina.end() - static_cast<std::ptrdiff_t>(cola));
+  Bytes p(pagina);
+  try {
+    formato.DuenoPaginaDatos(p, 1);
+  } catch (const ErrorJet&) {
+  }
+  int filas = 0;
+  try {
+    filas = formato.FilasEnPagina(p);
+  } catch (const ErrorJet&) {
+    return;
+  }
+  for (int k = 0; k < filas; ++k) {
+    try {
+      EntradaFila e = formato.Entrada(p, k, k % 2 == 1);
+      if (e.borrada) continue;
+      EXIGE(e.fila.data() >= p.data() && e.fila.data() + e.fila.size() <= p.data() + p.size());
+      if (e.movida) PunteroDe(e.fila);
+      else Fila(formato, e.fila, variables, cs);
     } catch (const ErrorJet&) {
     }
   }
@@ -93,31 +127,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* datos, std::size_t n) 
   bool variables = in.ConsumeBool();
   std::vector<ColumnaJet> cs = Columnas(in);
   std::vector<std::uint8_t> resto = in.ConsumeRemainingBytes<std::uint8_t>();
-  std::vector<std::uint8_t> pagina(kPagina, 0);
-  std::size_t cabeza = std::min(kCabeza, resto.size());
-  std::copy_n(resto.begin(), cabeza, pagina.begin());
-  std::size_t cola = std::min(resto.size() - cabeza, kPagina - kCabeza);
-  std::copy_n(resto.begin() + static_cast<std::ptrdiff_t>(cabeza), cola, pagina.end() - static_cast<std::ptrdiff_t>(cola));
-  Bytes p(pagina);
-  try {
-    Jet4().DuenoPaginaDatos(p, 1);
-  } catch (const ErrorJet&) {
-  }
-  int filas = 0;
-  try {
-    filas = Jet4().FilasEnPagina(p);
-  } catch (const ErrorJet&) {
-    return 0;
-  }
-  for (int k = 0; k < filas; ++k) {
-    try {
-      EntradaFila e = Jet4().Entrada(p, k, k % 2 == 1);
-      if (e.borrada) continue;
-      EXIGE(e.fila.data() >= p.data() && e.fila.data() + e.fila.size() <= p.data() + p.size());
-      if (e.movida) PunteroDe(e.fila);
-      else Fila(e.fila, variables, cs);
-    } catch (const ErrorJet&) {
-    }
-  }
+  Pagina(Jet4(), resto, variables, cs);
+  Pagina(Jet3(1252), resto, variables, cs);
   return 0;
 }

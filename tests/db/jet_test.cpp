@@ -1,6 +1,6 @@
-// The Access-file provider on real Jet 4 files: two files saved by Access
-// itself, read through the database client with SQL, and copies of them
-// damaged byte by byte.
+// The Access-file provider on real files: Jet 4 ones saved by Access 2000
+// and 2002-2003 and Jet 3 ones saved by Access 97, read through the
+// database client with SQL, and copies of them damaged byte by byte.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "Fixtura.h"
+#include "JetArchivo.h"
 #include "platform/Errores.h"
 #include "platform/db/jet/ArchivoJet.h"
 #include "platform/db/jet/PaginaJet.h"
@@ -108,7 +109,136 @@ TEST_P(JetAccessTest, UnaConsultaAbiertaSigueMientrasSeCopiaSuTabla) {
   EXPECT_TRUE(std::is_permutation(otra.begin(), otra.end(), vistas.begin(), vistas.end()));
 }
 
-INSTANTIATE_TEST_SUITE_P(Access, JetAccessTest, ::testing::Values("access2000.mdb", "access2003.mdb"));
+INSTANTIATE_TEST_SUITE_P(Access, JetAccessTest,
+                         ::testing::Values("access2000.mdb", "access2003.mdb", "access97/testV1997.mdb"),
+                         [](const auto& i) { return i.index == 2 ? std::string("access97") : "access" + std::to_string(2000 + 3 * i.index); });
+
+// Every table of the three files Access 97 saved, row by row as mdb-export
+// prints them (Null as "-"): rows Access deleted are gone, rows that grew and
+// moved to other pages are read where they went, a column deleted from the
+// design (data2) is not there.
+TEST(JetAccess97, CadaTablaComoLaLeeMdbExport) {
+  struct Caso {
+    const char* archivo;
+    const char* sql;
+    std::vector<std::string> filas;
+  };
+  const Caso casos[] = {
+      {"testV1997.mdb", "SELECT * FROM Table1",
+       {"a|b|0|0|0|0|12/12/1981|0|0", "abcdefg|hijklmnop|2|222|333333333|444.555|21/09/1974|3.5|-1"}},
+      {"testV1997.mdb", "SELECT * FROM Table2", {}},
+      {"testV1997.mdb", "SELECT * FROM Table3", {}},
+      {"testV1997.mdb", "SELECT * FROM Table4", {}},
+      {"delTestV1997.mdb", "SELECT * FROM [Table]", {"z|y", "v|u"}},
+      {"overflowTestV1997.mdb", "SELECT * FROM Table1",
+       {"row1col1|-|-|-|-|-|-|-|-", "row2col1|row2col3|-|-|-|-|-|-|-", "-|row3col3|-|-|-|-|-|row3col9|-",
+        "row4col1|row4col2|-|-|-|-|-|-|-", "-|row5col2|-|-|-|-|-|-|-", "-|row6col2|row6col3|-|-|-|-|-|-",
+        "row7col1|-|-|-|-|row7col7|-|-|-"}},
+  };
+  for (const Caso& c : casos) {
+    std::string ruta = Compartido(std::string("access97/") + c.archivo);
+    if (!std::filesystem::exists(ruta)) GTEST_SKIP() << "falta " << ruta;
+    Conexion cnn;
+    cnn.Open(Cadena(ruta));
+    Recordset rs;
+    rs.Open(c.sql, cnn);
+    std::vector<std::string> filas;
+    for (; !rs.Eof(); rs.MoveNext()) {
+      std::string f;
+      for (int i = 0; i < static_cast<int>(rs.NumeroCampos()); ++i) {
+        Valor v = rs.Campo(i);
+        f += (i ? "|" : "") + (v.EsNulo() ? std::string("-") : ComoTexto(v));
+      }
+      filas.push_back(f);
+    }
+    EXPECT_EQ(filas, c.filas) << c.archivo << ": " << c.sql;
+  }
+}
+
+// Files of our own writer, in both versions, with what the sample data
+// leave out: Memo in the row, on one LVAL page and along several, Yes/No,
+// Nulls, and deleted and moved rows around them (a moved row's long value
+// is read while the row itself still is).
+class JetEscrito : public ::testing::TestWithParam<datos::jet::VersionJet> {};
+
+TEST_P(JetEscrito, MemoSiNoYFilasMovidas) {
+  using datos::jet::Marca;
+  using datos::jet::TipoJet;
+  auto largo = [](std::size_t n) {
+    std::string s;
+    for (std::size_t i = 0; s.size() < n; ++i) s += "Señal € " + std::to_string(i) + "; ";
+    return s;
+  };
+  struct Caso {
+    std::vector<Valor> escrito;
+    Marca marca;
+    std::vector<Valor> leido;
+  };
+  const std::vector<Caso> casos = {
+      {{1, "en la fila", 1}, Marca::Normal, {1, "en la fila", -1}},
+      {{2, largo(1500), 0}, Marca::Normal, {2, largo(1500), 0}},
+      {{3, "borrada", 1}, Marca::Borrada, {}},
+      {{4, largo(20000), 1}, Marca::Movida, {4, largo(20000), -1}},
+      {{5, Nulo{}, Nulo{}}, Marca::Normal, {5, Nulo{}, 0}},
+      {{6, "", 0}, Marca::Movida, {6, "", 0}},
+  };
+  DirTemporal dir{"jet-escrito"};
+  const std::string ruta = dir.ruta() + "/memo.mdb";
+  {
+    datos::jet::OpcionesJet o;
+    o.version = GetParam();
+    datos::jet::ArchivoJet a(ruta, o);
+    int t = a.Tabla("MEMOS", {{"N", TipoJet::Long}, {"M", TipoJet::Memo}, {"S", TipoJet::SiNo}});
+    for (const Caso& c : casos) a.Fila(t, c.escrito, c.marca);
+    a.Termina();
+  }
+  Conexion cnn;
+  cnn.Open(Cadena(ruta));
+  Recordset rs;
+  rs.Open("SELECT N, M, S FROM MEMOS ORDER BY N", cnn);
+  for (const Caso& c : casos) {
+    if (c.leido.empty()) continue;
+    ASSERT_FALSE(rs.Eof());
+    for (int i = 0; i < 3; ++i)
+      EXPECT_EQ(rs.Campo(i), c.leido[static_cast<std::size_t>(i)]) << "fila " << ComoTexto(c.escrito[0]) << ", " << i;
+    rs.MoveNext();
+  }
+  EXPECT_TRUE(rs.Eof());
+}
+
+// A table of more pages than an inline usage map covers (512 of Jet 4's, 1024
+// of Jet 3's): its map goes through map pages, each covering its own stretch.
+TEST_P(JetEscrito, TablaConMapaDePaginasDeMapa) {
+  using datos::jet::TipoJet;
+  const int kFilas = 6000;
+  auto texto = [](int i) {
+    return "Núñez € " + std::to_string(i) + std::string(static_cast<std::size_t>(200 + i % 30), 'z');
+  };
+  DirTemporal dir{"jet-grande"};
+  const std::string ruta = dir.ruta() + "/grande.mdb";
+  {
+    datos::jet::OpcionesJet o;
+    o.version = GetParam();
+    datos::jet::ArchivoJet a(ruta, o);
+    int t = a.Tabla("GRANDE", {{"N", TipoJet::Long}, {"A", TipoJet::Texto, 255}, {"B", TipoJet::Texto, 255}});
+    for (int i = 0; i < kFilas; ++i) a.Fila(t, {i, texto(i), texto(i + 1)});
+    a.Termina();
+  }
+  Conexion cnn;
+  cnn.Open(Cadena(ruta));
+  Recordset rs;
+  rs.Open("SELECT N, A, B FROM GRANDE", cnn);
+  int n = 0;
+  for (; !rs.Eof(); rs.MoveNext(), ++n) {
+    ASSERT_EQ(rs.Campo(0), Valor(n));
+    ASSERT_EQ(rs.Campo(1), Valor(texto(n)));
+    ASSERT_EQ(rs.Campo(2), Valor(texto(n + 1)));
+  }
+  EXPECT_EQ(n, kFilas);
+}
+
+INSTANTIATE_TEST_SUITE_P(, JetEscrito, ::testing::Values(datos::jet::VersionJet::Jet4, datos::jet::VersionJet::Jet3),
+                         [](const auto& i) { return i.param == datos::jet::VersionJet::Jet3 ? "Jet3" : "Jet4"; });
 
 // Where Table1's one data page and its first row are, found through the
 // reader's own structure.
@@ -180,18 +310,21 @@ TEST(JetFilas, BorradasSeSaltanYMovidasSeSiguen) {
 // A database password sits masked in the header: the file opens with it
 // (and a file without one opens with any), never with another, and the
 // error does not show it.
-TEST(JetContrasena, SoloConLaSuya) {
-  std::string original = Compartido("access2000.mdb");
+// Jet 4 keeps it in UCS-2, Jet 3 in the file's code page (Windows-1252 here).
+class JetContrasena : public ::testing::TestWithParam<std::pair<const char*, std::vector<std::uint8_t>>> {};
+
+TEST_P(JetContrasena, SoloConLaSuya) {
+  std::string original = Compartido(GetParam().first);
   if (!std::filesystem::exists(original)) GTEST_SKIP() << "falta " << original;
   DirTemporal dir{"jet-clave"};
   std::string bytes = prueba::Lee(original);
-  // With no password the stored bytes are the mask itself, and the header's
-  // block is a stream cipher: XOR-ing the password in sets it.
+  // With no password the stored bytes are the mask itself (Jet 3: zeros),
+  // and the header's block is a stream cipher: XOR-ing the password in sets it.
   const std::string clave = "Ñu9";
-  const std::uint8_t ucs2[] = {0xD1, 0, 'u', 0, '9', 0};
+  const std::vector<std::uint8_t>& guardada = GetParam().second;
   std::string protegido = bytes;
-  for (std::size_t i = 0; i < sizeof ucs2; ++i)
-    protegido[0x42 + i] = static_cast<char>(protegido[0x42 + i] ^ ucs2[i]);
+  for (std::size_t i = 0; i < guardada.size(); ++i)
+    protegido[0x42 + i] = static_cast<char>(protegido[0x42 + i] ^ guardada[i]);
   std::string ruta = dir.ruta() + "/clave.mdb", libre = dir.ruta() + "/libre.mdb";
   prueba::Escribe(ruta, protegido);
   prueba::Escribe(libre, bytes);
@@ -213,6 +346,54 @@ TEST(JetContrasena, SoloConLaSuya) {
       EXPECT_EQ(e.numero(), -2147217843);
       EXPECT_NE(std::string(e.what()).find("contraseña"), std::string::npos) << e.what();
       EXPECT_EQ(std::string(e.what()).find(clave), std::string::npos) << e.what();
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Access, JetContrasena,
+                         ::testing::Values(std::pair{"access2000.mdb", std::vector<std::uint8_t>{0xD1, 0, 'u', 0, '9', 0}},
+                                           std::pair{"access97/testV1997.mdb", std::vector<std::uint8_t>{0xD1, 'u', '9'}}),
+                         [](const auto& i) { return i.index == 0 ? "Jet4" : "Jet3"; });
+
+// What the header of an Access 97 file can hold that is not read: each a
+// clear error naming the file.
+TEST(JetAccess97, CabecerasQueNoSeLeen) {
+  std::string original = Compartido("access97/testV1997.mdb");
+  if (!std::filesystem::exists(original)) GTEST_SKIP() << "falta " << original;
+  DirTemporal dir{"jet3-cabecera"};
+  const std::string bytes = prueba::Lee(original);
+  struct Caso {
+    const char* nombre;
+    std::function<void(std::string&)> cambia;
+    const char* enMensaje;
+  };
+  // The code page sits in the header's stream-ciphered block: XOR changes it (1252 -> 932).
+  const Caso casos[] = {
+      {"cifrado", [](std::string& b) { b[0x3E] = static_cast<char>(b[0x3E] ^ 0x5A); }, "cifrada"},
+      {"texto en japonés",
+       [](std::string& b) {
+         b[0x3C] = static_cast<char>(b[0x3C] ^ ((1252 ^ 932) & 0xFF));
+         b[0x3D] = static_cast<char>(b[0x3D] ^ ((1252 ^ 932) >> 8));
+       },
+       "página de códigos 932"},
+      {"accdb", [](std::string& b) { b[0x14] = 3; }, ".accdb"},
+      {"sin la página de datos de Table1", [](std::string& b) { b.resize(2048 * 31); }, "truncado"},
+  };
+  for (const Caso& c : casos) {
+    std::string cambiado = bytes;
+    c.cambia(cambiado);
+    std::string ruta = dir.ruta() + "/danado.mdb";
+    prueba::Escribe(ruta, cambiado);
+    try {
+      Conexion cnn;
+      cnn.Open(Cadena(ruta));
+      Recordset rs;
+      rs.Open("SELECT * FROM Table1", cnn);
+      for (; !rs.Eof(); rs.MoveNext()) rs.Campo(0);
+      ADD_FAILURE() << "sin error: " << c.nombre;
+    } catch (const ErrorEjecucion& e) {
+      EXPECT_NE(std::string(e.what()).find(c.enMensaje), std::string::npos) << c.nombre << ": " << e.what();
+      EXPECT_NE(std::string(e.what()).find("danado.mdb"), std::string::npos) << c.nombre << ": " << e.what();
     }
   }
 }
@@ -245,7 +426,6 @@ TEST(JetDanado, CadaDanoDaUnErrorClaroYNingunFallo) {
       {"sin columnas", [&](std::string& b) { Parcha(b, fila, {0x00, 0x00}); }, "columnas"},
       {"columna variable fuera", [&](std::string& b) { Parcha(b, finFila - nulos - 2 - 4, {0xF0, 0x0F}); }, "se sale"},
       {"mas variables que columnas", [&](std::string& b) { Parcha(b, finFila - nulos - 2, {0x40, 0x00}); }, "columnas"},
-      {"Jet 3", [](std::string& b) { b[0x14] = 0; }, "Access 97"},
       {"accdb", [](std::string& b) { Parcha(b, 4 + 9, {'A', 'C', 'E'}); b[0x14] = 2; }, ".accdb"},
       {"cifrado", [](std::string& b) { b[0x3E] = static_cast<char>(b[0x3E] ^ 0x5A); }, "cifrada"},
   };

@@ -34,7 +34,7 @@ prueba::Fixtura Parametros() {
   return f;
 }
 
-enum class Motor { Jet, Sqlite, Postgres };
+enum class Motor { Jet, Jet3, Sqlite, Postgres };
 
 class Memoria : public ::testing::TestWithParam<Motor> {
  protected:
@@ -43,8 +43,9 @@ class Memoria : public ::testing::TestWithParam<Motor> {
       VELORINA_EXIGE_PG();
       cfg_ = prueba::CargaPostgres(Parametros(), ::testing::UnitTest::GetInstance()->current_test_info()->name());
     } else {
-      cfg_ = GetParam() == Motor::Jet ? prueba::CreaDatosJet(Parametros(), dir_.ruta())
-                                      : prueba::CreaDatosSqlite(Parametros(), dir_.ruta());
+      cfg_ = GetParam() == Motor::Jet    ? prueba::CreaDatosJet(Parametros(), dir_.ruta())
+             : GetParam() == Motor::Jet3 ? prueba::CreaDatosJet3(Parametros(), dir_.ruta())
+                                         : prueba::CreaDatosSqlite(Parametros(), dir_.ruta());
     }
     cnn_.Open(ArmaConexion(cfg_, EsJet(cfg_) ? "dbpar.mdb" : "dbpar"));
   }
@@ -289,10 +290,13 @@ TEST(MemoriaReglas, TablaComoLaConsultaBajoCadaRegla) {
 }
 
 std::string NombreMotor(const ::testing::TestParamInfo<Motor>& i) {
-  return i.param == Motor::Jet ? "Jet" : i.param == Motor::Sqlite ? "Sqlite" : "Postgres";
+  return i.param == Motor::Jet    ? "Jet"
+         : i.param == Motor::Jet3 ? "Jet3"
+         : i.param == Motor::Sqlite ? "Sqlite"
+                                    : "Postgres";
 }
 
-INSTANTIATE_TEST_SUITE_P(Proveedores, Memoria, ::testing::Values(Motor::Jet, Motor::Sqlite, Motor::Postgres),
+INSTANTIATE_TEST_SUITE_P(Proveedores, Memoria, ::testing::Values(Motor::Jet, Motor::Jet3, Motor::Sqlite, Motor::Postgres),
                          NombreMotor);
 
 }  // namespace

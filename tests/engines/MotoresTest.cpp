@@ -182,15 +182,25 @@ std::map<std::string, std::string> LineasCredito() {
 
 // ---- running against one engine
 
-enum class Motor { Jet, Sqlite, Postgres };
+enum class Motor { Jet, Jet3, Sqlite, Postgres };
 
 std::string Nombre(const ::testing::TestParamInfo<Motor>& i) {
-  return i.param == Motor::Jet ? "Jet" : i.param == Motor::Sqlite ? "Sqlite" : "Postgres";
+  switch (i.param) {
+    case Motor::Jet: return "Jet";
+    case Motor::Jet3: return "Jet3";
+    case Motor::Sqlite: return "Sqlite";
+    case Motor::Postgres: return "Postgres";
+  }
+  return "";
 }
 
 // The data directory of the file form the test runs on.
 MdMovi CreaDatos(Motor m, const Fixtura& f, const std::string& dir) {
-  return m == Motor::Jet ? prueba::CreaDatosJet(f, dir) : prueba::CreaDatosSqlite(f, dir);
+  switch (m) {
+    case Motor::Jet: return prueba::CreaDatosJet(f, dir);
+    case Motor::Jet3: return prueba::CreaDatosJet3(f, dir);
+    default: return prueba::CreaDatosSqlite(f, dir);
+  }
 }
 
 class Motores : public ::testing::TestWithParam<Motor> {
@@ -392,7 +402,8 @@ TEST_P(Motores, PreguntaAntesDeReemplazar) {
   EXPECT_TRUE(guion_.avisos.empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Proveedores, Motores, ::testing::Values(Motor::Jet, Motor::Sqlite, Motor::Postgres), Nombre);
+INSTANTIATE_TEST_SUITE_P(Proveedores, Motores, ::testing::Values(Motor::Jet, Motor::Jet3, Motor::Sqlite, Motor::Postgres),
+                         Nombre);
 
 // ---- error paths, on the data files of both forms
 
@@ -544,7 +555,7 @@ TEST_P(Fallos, BytesWindows1252) {
   EXPECT_EQ(bytes.substr(120), "\r\n");
 }
 
-INSTANTIATE_TEST_SUITE_P(Archivos, Fallos, ::testing::Values(Motor::Jet, Motor::Sqlite), Nombre);
+INSTANTIATE_TEST_SUITE_P(Archivos, Fallos, ::testing::Values(Motor::Jet, Motor::Jet3, Motor::Sqlite), Nombre);
 
 }  // namespace
 }  // namespace velorina

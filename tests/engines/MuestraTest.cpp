@@ -97,11 +97,12 @@ TEST(Muestra, LosTresProveedoresDanLosMismosArchivos) {
     EXPECT_EQ(l.substr(l.size() - 8), "0000000P") << l;
   }
 
-  prueba::DirTemporal jet("muestra-jet");
+  prueba::DirTemporal jet("muestra-jet"), jet3("muestra-jet3");
   datos::GeneraMuestra(o, *datos::DestinoJet(jet.ruta(), o.anio));
-  {
-    SCOPED_TRACE("Jet 4");
-    Iguales(Exporta(Directorio(jet.ruta()), jet.ruta()), archivos);
+  datos::GeneraMuestra(o, *datos::DestinoJet3(jet3.ruta(), o.anio));
+  for (const auto& [version, dir] : {std::pair{"Jet 4", &jet}, {"Jet 3", &jet3}}) {
+    SCOPED_TRACE(version);
+    Iguales(Exporta(Directorio(dir->ruta()), dir->ruta()), archivos);
   }
 
   auto servidor = prueba::ServidorPg();

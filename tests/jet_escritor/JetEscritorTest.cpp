@@ -1,6 +1,7 @@
-// The Jet 4 writer checked from outside: mdbtools' own programs (mdb-tables,
-// mdb-schema, mdb-export) must read back every value written; libmdb gives
-// the raw dates its programs do not print (before 1899-12-30).
+// The Jet writer (Jet 4 and Jet 3) checked from outside: mdbtools' own
+// programs (mdb-tables, mdb-schema, mdb-export) must read back every value
+// written; libmdb gives the raw dates its programs do not print (before
+// 1899-12-30).
 #include <glib.h>  // before mdbtools.h, which includes it inside extern "C"
 #include <gtest/gtest.h>
 #include <mdbtools.h>
@@ -27,6 +28,7 @@ using datos::jet::ArchivoJet;
 using datos::jet::ColumnaJet;
 using datos::jet::Marca;
 using datos::jet::TipoJet;
+using datos::jet::VersionJet;
 using Campo = std::optional<std::string>;  // nullopt: Null
 using Fila = std::vector<Campo>;
 
@@ -113,7 +115,8 @@ std::vector<std::vector<Crudo>> CrudosDe(const std::string& archivo, const std::
     mdb_rewind_table(t);
     while (mdb_read_next_dpg(t)) {
       const auto* pg = reinterpret_cast<const unsigned char*>(mdb->pg_buf);
-      int n = pg[12] | pg[13] << 8;
+      const int cuenta = mdb->fmt->row_count_offset;
+      int n = pg[cuenta] | pg[cuenta + 1] << 8;
       for (int r = 0; r < n; ++r) {
         int inicio;
         size_t largo;
@@ -158,8 +161,23 @@ class JetEscritor : public ::testing::Test {
   std::string Ruta(const std::string& n) const { return dir_.ruta() + "/" + n; }
 };
 
+// What is written alike in both versions is checked in both.
+class JetEscritorAmbos : public JetEscritor, public ::testing::WithParamInterface<VersionJet> {
+ protected:
+  bool Jet3() const { return GetParam() == VersionJet::Jet3; }
+  datos::jet::OpcionesJet Opciones() const {
+    datos::jet::OpcionesJet o;
+    o.version = GetParam();
+    return o;
+  }
+  std::size_t Pagina() const { return Jet3() ? datos::jet::kPagina3 : datos::jet::kPagina; }
+};
+
+INSTANTIATE_TEST_SUITE_P(, JetEscritorAmbos, ::testing::Values(VersionJet::Jet4, VersionJet::Jet3),
+                         [](const auto& i) { return i.param == VersionJet::Jet3 ? "Jet3" : "Jet4"; });
+
 // Every kind of value of every column type, one row each, against mdb-export.
-TEST_F(JetEscritor, CadaValorSeLeeIgual) {
+TEST_P(JetEscritorAmbos, CadaValorSeLeeIgual) {
   struct Caso {
     std::vector<Valor> escrito;
     Fila leido;  // ID, T, TU, N, L, M, F
@@ -184,7 +202,7 @@ TEST_F(JetEscritor, CadaValorSeLeeIgual) {
   };
   const std::string ruta = Ruta("valores.mdb");
   {
-    ArchivoJet a(ruta);
+    ArchivoJet a(ruta, Opciones());
     int t = a.Tabla("VALORES", {{"ID", TipoJet::Long},
                                 {"T", TipoJet::Texto, 50},
                                 {"TU", TipoJet::Texto, 50, false},
@@ -210,7 +228,7 @@ TEST_F(JetEscritor, CadaValorSeLeeIgual) {
 
 // Dates mdb-export does not print: their stored doubles, against the serial
 // numbers Access gives them.
-TEST_F(JetEscritor, FechasAntiguasYLejanas) {
+TEST_P(JetEscritorAmbos, FechasAntiguasYLejanas) {
   struct Caso {
     Valor escrito;
     double dias;
@@ -222,7 +240,7 @@ TEST_F(JetEscritor, FechasAntiguasYLejanas) {
   };
   const std::string ruta = Ruta("fechas.mdb");
   {
-    ArchivoJet a(ruta);
+    ArchivoJet a(ruta, Opciones());
     int t = a.Tabla("FECHAS", {{"F", TipoJet::FechaHora}});
     for (const Caso& c : casos) a.Fila(t, {c.escrito});
     a.Fila(t, {Valor(Nulo{})});
@@ -238,16 +256,17 @@ TEST_F(JetEscritor, FechasAntiguasYLejanas) {
 struct Marcas {
   int borradas = 0, movidas = 0;
 };
-Marcas MarcasDe(const std::string& ruta, std::uint32_t tdef) {
+Marcas MarcasDe(const std::string& ruta, std::uint32_t tdef, std::size_t pagina) {
   std::string b = prueba::Lee(ruta);
   Marcas m;
-  for (std::size_t p = 0; p + datos::jet::kPagina <= b.size(); p += datos::jet::kPagina) {
+  const std::size_t cuenta = pagina == datos::jet::kPagina3 ? 8 : 12;  // the row count, then the offsets
+  for (std::size_t p = 0; p + pagina <= b.size(); p += pagina) {
     auto u = [&](std::size_t o) {
       return static_cast<unsigned char>(b[p + o]) | static_cast<unsigned char>(b[p + o + 1]) << 8;
     };
     if (b[p] != 1 || static_cast<std::uint32_t>(u(4) | u(6) << 16) != tdef) continue;
-    for (int r = 0; r < u(12); ++r) {
-      int o = u(14 + 2 * static_cast<std::size_t>(r));
+    for (int r = 0; r < u(cuenta); ++r) {
+      int o = u(cuenta + 2 + 2 * static_cast<std::size_t>(r));
       m.borradas += (o & 0x8000) != 0;
       m.movidas += (o & 0x4000) != 0;
     }
@@ -258,12 +277,12 @@ Marcas MarcasDe(const std::string& ruta, std::uint32_t tdef) {
 // Deleted rows are gone for mdb-export; moved rows are there (where their
 // data sits, on the overflow page); a reader following Jet's flags finds the
 // same rows.
-TEST_F(JetEscritor, FilasBorradasYMovidas) {
+TEST_P(JetEscritorAmbos, FilasBorradasYMovidas) {
   const std::string ruta = Ruta("marcas.mdb");
   std::multiset<std::string> esperadas;
   int borradas = 0, movidas = 0;
   {
-    ArchivoJet a(ruta);
+    ArchivoJet a(ruta, Opciones());
     int t = a.Tabla("MARCAS", {{"N", TipoJet::Long}, {"T", TipoJet::Texto, 100}});
     for (int i = 0; i < 600; ++i) {
       Marca m = i % 7 == 3 ? Marca::Borrada : i % 11 == 5 ? Marca::Movida : Marca::Normal;
@@ -281,34 +300,35 @@ TEST_F(JetEscritor, FilasBorradasYMovidas) {
   for (const Fila& f : Exporta(ruta, "MARCAS"))
     leidas.insert(f.at(0).value_or("NULL") + "|" + f.at(1).value_or("NULL"));
   EXPECT_EQ(leidas, esperadas);
-  Marcas m = MarcasDe(ruta, 3);  // the first table's definition is page 3
+  Marcas m = MarcasDe(ruta, 3, Pagina());  // the first table's definition is page 3
   EXPECT_EQ(m.movidas, movidas);
   EXPECT_EQ(m.borradas, borradas + movidas);  // moved rows' data is flagged deleted where it sits
 }
 
 // The table's used-pages map row: its first byte is the map's type.
-int TipoDeMapa(const std::string& ruta, std::uint32_t tdef) {
+int TipoDeMapa(const std::string& ruta, std::uint32_t tdef, std::size_t tam) {
   std::string b = prueba::Lee(ruta);
   auto u16 = [&](std::size_t o) {
     return static_cast<unsigned>(static_cast<unsigned char>(b[o]) | static_cast<unsigned char>(b[o + 1]) << 8);
   };
-  std::size_t d = tdef * datos::jet::kPagina;
-  std::uint32_t ptr = u16(d + 55) | u16(d + 57) << 16;
-  std::size_t pagina = (ptr >> 8) * datos::jet::kPagina;
-  unsigned inicio = u16(pagina + 14 + 2 * (ptr & 0xFF)) & 0x1FFF;
+  const bool jet3 = tam == datos::jet::kPagina3;
+  std::size_t d = tdef * tam, usadas = jet3 ? 35 : 55, filas = jet3 ? 10 : 14;
+  std::uint32_t ptr = u16(d + usadas) | u16(d + usadas + 2) << 16;
+  std::size_t pagina = (ptr >> 8) * tam;
+  unsigned inicio = u16(pagina + filas + 2 * (ptr & 0xFF)) & 0x1FFF;
   return static_cast<unsigned char>(b[pagina + inicio]);
 }
 
 // Two tables written in turns, one spanning well over what an inline map
 // covers: its map goes through map pages, and every row comes back in order.
-TEST_F(JetEscritor, TablaDeMuchasPaginas) {
+TEST_P(JetEscritorAmbos, TablaDeMuchasPaginas) {
   const std::string ruta = Ruta("grande.mdb");
   auto texto = [](int i) {
     return "€ línea " + std::to_string(i) + " " + std::string(static_cast<std::size_t>(200 + i % 40), 'z');
   };
   const int kFilas = 6000, kChica = 40;
   {
-    ArchivoJet a(ruta);
+    ArchivoJet a(ruta, Opciones());
     int grande = a.Tabla("GRANDE", {{"N", TipoJet::Long}, {"T", TipoJet::Texto, 255}, {"U", TipoJet::Texto, 255}});
     int chica = a.Tabla("CHICA", {{"N", TipoJet::Long}});
     for (int i = 0; i < kFilas; ++i) {
@@ -317,8 +337,8 @@ TEST_F(JetEscritor, TablaDeMuchasPaginas) {
     }
     a.Termina();
   }
-  EXPECT_EQ(TipoDeMapa(ruta, 3), 1);
-  EXPECT_EQ(TipoDeMapa(ruta, 4), 0);
+  EXPECT_EQ(TipoDeMapa(ruta, 3, Pagina()), 1);
+  EXPECT_EQ(TipoDeMapa(ruta, 4, Pagina()), 0);
   std::vector<Fila> filas = Exporta(ruta, "GRANDE");
   ASSERT_EQ(filas.size(), static_cast<std::size_t>(kFilas));
   for (int i = 0; i < kFilas; ++i) {
@@ -350,14 +370,47 @@ TEST_F(JetEscritor, CompresionMixta) {
                            12));
 }
 
-TEST_F(JetEscritor, ValoresQueNoCabenSonError) {
-  ArchivoJet a(Ruta("error.mdb"));
+TEST_P(JetEscritorAmbos, ValoresQueNoCabenSonError) {
+  ArchivoJet a(Ruta("error.mdb"), Opciones());
   int t = a.Tabla("E", {{"T", TipoJet::Texto, 3}, {"N", TipoJet::Integer}, {"F", TipoJet::FechaHora}});
   EXPECT_THROW(a.Fila(t, {"abcd", 1, Fecha{2026, 1, 1}}), std::runtime_error);
   EXPECT_THROW(a.Fila(t, {"abc", 40000, Fecha{2026, 1, 1}}), std::runtime_error);
   EXPECT_THROW(a.Fila(t, {"abc", 1, "2026-13-01"}), std::runtime_error);
   EXPECT_THROW(a.Fila(t, {"abc", 1}), std::runtime_error);
   EXPECT_NO_THROW(a.Fila(t, {"ñé€", 1, "2026-12-01 10:00"}));
+  // Jet 3 keeps one byte a character, in Windows-1252.
+  if (Jet3()) EXPECT_THROW(a.Fila(t, {"Ā", 1, Nulo{}}), std::runtime_error);
+  else EXPECT_NO_THROW(a.Fila(t, {"Ā", 1, Nulo{}}));
+}
+
+// Memo in its row, on one LVAL page and along several; Yes/No from the null
+// bitmap (never Null); Nulls beside them.
+TEST_P(JetEscritorAmbos, MemoYSiNo) {
+  auto largo = [](std::size_t n, const char* semilla) {
+    std::string s;
+    for (std::size_t i = 0; s.size() < n; ++i) s += std::string(semilla) + " " + std::to_string(i) + " ñ€; ";
+    return s;
+  };
+  const std::vector<std::pair<std::vector<Valor>, Fila>> casos = {
+      {{1, "corto, en la fila €", -1}, {"1", Texto("corto, en la fila €"), "1"}},
+      {{2, largo(900, "una página"), 0}, {"2", largo(900, "una página"), "0"}},
+      {{3, largo(9000, "varias páginas"), 1}, {"3", largo(9000, "varias páginas"), "1"}},
+      {{4, Nulo{}, Nulo{}}, {"4", kNulo, "0"}},
+      {{5, "", 0}, {"5", kNulo, "0"}},
+  };
+  const std::string ruta = Ruta("memo.mdb");
+  {
+    ArchivoJet a(ruta, Opciones());
+    int t = a.Tabla("MEMOS", {{"N", TipoJet::Long}, {"M", TipoJet::Memo}, {"S", TipoJet::SiNo}});
+    for (const auto& c : casos) a.Fila(t, c.first);
+    a.Termina();
+  }
+  std::string esquema = Ejecuta("mdb-schema " + Comillas(ruta) + " access");
+  EXPECT_NE(esquema.find("[M]\t\t\tMemo/Hyperlink"), std::string::npos) << esquema;
+  EXPECT_NE(esquema.find("[S]\t\t\tBoolean"), std::string::npos) << esquema;
+  std::vector<Fila> filas = Exporta(ruta, "MEMOS");
+  ASSERT_EQ(filas.size(), casos.size());
+  for (std::size_t i = 0; i < casos.size(); ++i) EXPECT_EQ(filas[i], casos[i].second) << "fila " << i + 1;
 }
 
 // The schema's tables as mdb-schema declares them, and a fixture's rows and
@@ -392,12 +445,12 @@ TEST_F(JetEscritor, FixturaEnArchivosJet) {
 }
 
 // The sample generator's files: the same rows as the SQLite stand-in.
-TEST_F(JetEscritor, MuestraIgualQueEnSqlite) {
+TEST_P(JetEscritorAmbos, MuestraIgualQueEnSqlite) {
   datos::OpcionesMuestra o;
   o.lineas = 2500;
   o.anio = 2026;
   o.hoy = Fecha{2026, 8, 9};
-  datos::GeneraMuestra(o, *datos::DestinoJet(dir_.ruta(), o.anio));
+  datos::GeneraMuestra(o, Jet3() ? *datos::DestinoJet3(dir_.ruta(), o.anio) : *datos::DestinoJet(dir_.ruta(), o.anio));
   prueba::DirTemporal sqlite("sqlite");
   datos::GeneraMuestra(o, *datos::DestinoSqlite(sqlite.ruta(), o.anio));
   for (const datos::Tabla& t : datos::Tablas()) {
@@ -425,23 +478,30 @@ TEST_F(JetEscritor, MuestraIgualQueEnSqlite) {
   }
 }
 
-// The tool: Jet 4 files by default, the SQLite stand-in on request.
+// The tool: Jet 4 files by default, Jet 3 or the SQLite stand-in on request.
 TEST_F(JetEscritor, VelorinaMuestraEscribeJetOSqlite) {
   const std::string bin = VELORINA_MUESTRA_BIN;
   Ejecuta(Comillas(bin) + " --dir " + Comillas(Ruta("jet")) + " --lineas 50 --anio 2026");
+  Ejecuta(Comillas(bin) + " --dir " + Comillas(Ruta("jet3")) + " --formato jet3 --lineas 50 --anio 2026");
   Ejecuta(Comillas(bin) + " --dir " + Comillas(Ruta("lite")) + " --sqlite --lineas 50 --anio 2026");
   for (const char* archivo : {"dbpar.mdb", "dbcon26.mdb", "dbmov26.mdb"}) {
     SCOPED_TRACE(archivo);
-    const std::string jet = prueba::Lee(Ruta("jet/") + archivo), lite = prueba::Lee(Ruta("lite/") + archivo);
-    ASSERT_GE(jet.size(), datos::jet::kPagina);
-    EXPECT_EQ(jet.substr(4, 16), std::string("Standard Jet DB\0", 16));
-    EXPECT_EQ(jet[0x14], '\x01');
+    const std::string lite = prueba::Lee(Ruta("lite/") + archivo);
+    for (auto [dir, version] : {std::pair{"jet/", '\x01'}, {"jet3/", '\x00'}}) {
+      const std::string jet = prueba::Lee(Ruta(dir) + archivo);
+      ASSERT_GE(jet.size(), datos::jet::kPagina3);
+      EXPECT_EQ(jet.substr(4, 16), std::string("Standard Jet DB\0", 16));
+      EXPECT_EQ(jet[0x14], version);
+    }
     EXPECT_EQ(lite.substr(0, 16), std::string("SQLite format 3\0", 16));
   }
   EXPECT_EQ(Exporta(Ruta("jet/dbcon26.mdb"), "MOVIMIENTO").size(), 50u);
-  // --sqlite without --dir is a usage error.
-  int estado = std::system((Comillas(bin) + " --sqlite --lineas 5 >/dev/null 2>&1").c_str());
-  EXPECT_TRUE(WIFEXITED(estado) && WEXITSTATUS(estado) == 2);
+  EXPECT_EQ(Exporta(Ruta("jet3/dbcon26.mdb"), "MOVIMIENTO").size(), 50u);
+  // --sqlite without --dir, or an unknown form, is a usage error.
+  for (const char* mal : {" --sqlite --lineas 5", " --dir x --formato jet5 --lineas 5"}) {
+    int estado = std::system((Comillas(bin) + mal + " >/dev/null 2>&1").c_str());
+    EXPECT_TRUE(WIFEXITED(estado) && WEXITSTATUS(estado) == 2) << mal;
+  }
 }
 
 }  // namespace

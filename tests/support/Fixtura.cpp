@@ -97,6 +97,14 @@ MdMovi CreaDatosJet(const Escritor& escribe, int anio, const std::string& direct
   return CreaDirectorio(datos::DestinoJet, escribe, anio, directorio);
 }
 
+MdMovi CreaDatosJet3(const Fixtura& f, const std::string& directorio) {
+  return CreaDirectorio(datos::DestinoJet3, f, directorio);
+}
+
+MdMovi CreaDatosJet3(const Escritor& escribe, int anio, const std::string& directorio) {
+  return CreaDirectorio(datos::DestinoJet3, escribe, anio, directorio);
+}
+
 MdMovi CargaPostgres(const Fixtura& f, const std::string& nombre) {
   CompruebaTablas(f);
   return CargaPostgres([&](datos::Destino& d) { Escribe(f, d); }, nombre);

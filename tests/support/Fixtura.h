@@ -1,5 +1,5 @@
 // Test data in the real engines: the same fixture as a data directory of
-// Jet 4 files or of the SQLite stand-in (the Access-file form) and in the
+// Jet 4 or Jet 3 files or of the SQLite stand-in (the Access-file form) and in the
 // PostgreSQL test server (the server form), with the connection settings
 // that reach each.
 #pragma once
@@ -61,6 +61,8 @@ MdMovi CreaDatosSqlite(const Fixtura& f, const std::string& directorio);
 // Date/Time, amounts Currency); SQL text is applied through a scratch SQLite
 // database before the files are written.
 MdMovi CreaDatosJet(const Fixtura& f, const std::string& directorio);
+// The same as Access 97 (Jet 3) files: texts in Windows-1252.
+MdMovi CreaDatosJet3(const Fixtura& f, const std::string& directorio);
 
 // Loads the fixture into dbpar, dbcon and dbmov of the test server, in a
 // schema of its own (`nombre`, unique within the test program), and returns
@@ -74,6 +76,7 @@ MdMovi CargaPostgres(const Fixtura& f, const std::string& nombre);
 using Escritor = std::function<void(datos::Destino&)>;
 MdMovi CreaDatosSqlite(const Escritor& escribe, int anio, const std::string& directorio);
 MdMovi CreaDatosJet(const Escritor& escribe, int anio, const std::string& directorio);
+MdMovi CreaDatosJet3(const Escritor& escribe, int anio, const std::string& directorio);
 MdMovi CargaPostgres(const Escritor& escribe, const std::string& nombre);
 
 // The running test server, or nullopt.

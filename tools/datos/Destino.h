@@ -1,5 +1,5 @@
 // Where sample or fixture rows are written: the files of a data directory
-// (Jet 4, or the SQLite stand-in), or the PostgreSQL test server. Both are writable connections of
+// (Jet 4 or Jet 3, or the SQLite stand-in), or the PostgreSQL test server. Both are writable connections of
 // their own; the database client never writes.
 #pragma once
 
@@ -35,6 +35,8 @@ std::unique_ptr<Destino> DestinoSqlite(const std::string& directorio, int anio);
 // Currency. SQL given to Sql runs in a scratch SQLite database of the same
 // tables, and the rows it leaves there are appended at Termina.
 std::unique_ptr<Destino> DestinoJet(const std::string& directorio, int anio);
+// The same as Access 97 (Jet 3) files: texts in Windows-1252.
+std::unique_ptr<Destino> DestinoJet3(const std::string& directorio, int anio);
 
 // The databases dbpar, dbcon, dbmov of the server, as its owner role. With
 // an empty `esquema` the tables go to "public" and the server's reader role

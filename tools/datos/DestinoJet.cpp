@@ -97,12 +97,14 @@ class Borrador {
 
 class DestinoArchivosJet final : public Destino {
  public:
-  DestinoArchivosJet(const std::string& directorio, int anio) {
+  DestinoArchivosJet(const std::string& directorio, int anio, jet::VersionJet version) {
     std::filesystem::create_directories(directorio);
     for (BaseDatos b : TodasLasBases) {
       std::filesystem::path ruta = std::filesystem::path(directorio) / NombreArchivo(b, anio);
       std::filesystem::remove(ruta);
-      archivos_[Indice(b)] = std::make_unique<jet::ArchivoJet>(ruta.string());
+      jet::OpcionesJet o;
+      o.version = version;
+      archivos_[Indice(b)] = std::make_unique<jet::ArchivoJet>(ruta.string(), o);
     }
   }
 
@@ -147,7 +149,11 @@ class DestinoArchivosJet final : public Destino {
 }  // namespace
 
 std::unique_ptr<Destino> DestinoJet(const std::string& directorio, int anio) {
-  return std::make_unique<DestinoArchivosJet>(directorio, anio);
+  return std::make_unique<DestinoArchivosJet>(directorio, anio, jet::VersionJet::Jet4);
+}
+
+std::unique_ptr<Destino> DestinoJet3(const std::string& directorio, int anio) {
+  return std::make_unique<DestinoArchivosJet>(directorio, anio, jet::VersionJet::Jet3);
 }
 
 }  // namespace velorina::datos

@@ -3,8 +3,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <limits>
 #include <stdexcept>
@@ -15,19 +15,30 @@ namespace velorina::datos::jet {
 
 namespace {
 
-// ---- layout constants of Jet 4
+// ---- layout constants
 
-constexpr std::size_t kCabeceraDatos = 14;      // data page header; row offsets follow
 constexpr std::size_t kMaxFilasPagina = 255;    // a moved row's pointer holds a 1-byte row number
 constexpr std::uint16_t kBorrada = 0x8000;      // row offset flags
 constexpr std::uint16_t kMovida = 0x4000;
-constexpr std::size_t kMapa = 69;               // usage map row: type byte + 68 bytes
-constexpr std::size_t kPunterosMapa = (kMapa - 1) / 4;
-constexpr std::size_t kBitsPaginaMapa = (kPagina - 4) * 8;  // pages covered by one 0x05 page
-constexpr std::size_t kColumnaTdef = 25;
-constexpr std::size_t kInicioColumnas = 63;
 constexpr std::uint16_t kOrdenGeneral = 0x0409;  // "General" sort order
 constexpr std::uint16_t kCodigo1252 = 1252;
+constexpr std::uint32_t kDuenoLval = 0x4C41564C;  // "LVAL" where a data page names its table
+
+// What differs between the two versions' pages.
+struct Formato {
+  std::size_t pagina;
+  std::size_t cuentaFilas;    // data page: where the row count sits; the row offsets follow
+  std::size_t mapa;           // usage map row: type byte, then 4 + bitmap bytes
+  std::size_t columnaTdef;    // bytes per column in a table definition
+  std::size_t inicioColumnas; // where the columns start, with no indexes
+  std::size_t bloqueCabecera; // bytes of the header page's encoded block
+  bool jet3;
+  std::size_t CabeceraDatos() const { return cuentaFilas + 2; }
+  std::size_t PunterosMapa() const { return (mapa - 1) / 4; }
+  std::size_t BitsPaginaMapa() const { return (pagina - 4) * 8; }  // pages covered by one 0x05 page
+};
+constexpr Formato kJet4{kPagina, 12, 69, 25, 63, 128, false};
+constexpr Formato kJet3{kPagina3, 8, 133, 18, 43, 126, true};
 constexpr std::uint32_t kPaginaCatalogo = 2;
 constexpr std::uint32_t kPaginaMapas = 1;
 // The creation date on the header page (2025-01-01); its whole part masks the password.
@@ -76,10 +87,10 @@ std::int64_t DiasCiviles(std::int64_t a, int m, int d) {
 
 class Disco {
  public:
-  explicit Disco(const std::string& ruta) : ruta_(ruta) {
+  Disco(const std::string& ruta, std::size_t pagina) : ruta_(ruta), pagina_(pagina) {
     fd_ = ::open(ruta.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd_ < 0) Falla(ruta + ": " + std::strerror(errno));
-    tanda_.reserve(kTanda * kPagina);
+    tanda_.reserve(kTanda * pagina_);
   }
   ~Disco() {
     if (fd_ >= 0) ::close(fd_);
@@ -88,11 +99,11 @@ class Disco {
   Disco& operator=(const Disco&) = delete;
 
   void Escribe(std::uint32_t numero, const std::uint8_t* pagina) {
-    if (tanda_.empty() || numero != primera_ + tanda_.size() / kPagina || tanda_.size() == kTanda * kPagina) {
+    if (tanda_.empty() || numero != primera_ + tanda_.size() / pagina_ || tanda_.size() == kTanda * pagina_) {
       Vacia();
       primera_ = numero;
     }
-    tanda_.append(reinterpret_cast<const char*>(pagina), kPagina);
+    tanda_.append(reinterpret_cast<const char*>(pagina), pagina_);
   }
 
   void Cierra() {
@@ -105,13 +116,14 @@ class Disco {
  private:
   static constexpr std::size_t kTanda = 64;
   std::string ruta_;
+  std::size_t pagina_;
   int fd_ = -1;
   std::uint32_t primera_ = 0;
   std::string tanda_;
 
   void Vacia() {
     std::size_t hecho = 0;
-    const off_t base = static_cast<off_t>(primera_) * static_cast<off_t>(kPagina);
+    const off_t base = static_cast<off_t>(primera_) * static_cast<off_t>(pagina_);
     while (hecho < tanda_.size()) {
       ssize_t n = ::pwrite(fd_, tanda_.data() + hecho, tanda_.size() - hecho, base + static_cast<off_t>(hecho));
       if (n < 0 && errno == EINTR) continue;
@@ -126,38 +138,42 @@ class Disco {
 
 class PaginaDatos {
  public:
+  explicit PaginaDatos(const Formato& f) : f_(&f) {}
   void Empieza(std::uint32_t duenio) {
-    std::memset(b_, 0, kPagina);
+    std::memset(b_, 0, f_->pagina);
     b_[0] = 0x01;
     b_[1] = 0x01;
     Pon32(b_ + 4, duenio);
     filas_ = 0;
-    fin_ = kPagina;
+    fin_ = f_->pagina;
     abierta_ = true;
   }
   bool Abierta() const { return abierta_; }
   std::size_t Filas() const { return filas_; }
   bool Cabe(std::size_t largo) const {
-    return abierta_ && filas_ < kMaxFilasPagina && kCabeceraDatos + 2 * (filas_ + 1) + largo <= fin_;
+    return abierta_ && filas_ < kMaxFilasPagina && f_->CabeceraDatos() + 2 * (filas_ + 1) + largo <= fin_;
   }
+  // The most one row can hold on an empty page.
+  std::size_t Maximo() const { return f_->pagina - f_->CabeceraDatos() - 2; }
   // The row's number on the page.
   std::size_t Agrega(const std::uint8_t* fila, std::size_t largo, std::uint16_t marcas) {
     fin_ -= largo;
     if (largo) std::memcpy(b_ + fin_, fila, largo);
-    Pon16(b_ + kCabeceraDatos + 2 * filas_, static_cast<std::uint32_t>(fin_) | marcas);
+    Pon16(b_ + f_->CabeceraDatos() + 2 * filas_, static_cast<std::uint32_t>(fin_) | marcas);
     return filas_++;
   }
   const std::uint8_t* Cierra() {
-    Pon16(b_ + 2, static_cast<std::uint32_t>(fin_ - kCabeceraDatos - 2 * filas_));
-    Pon16(b_ + 12, static_cast<std::uint32_t>(filas_));
+    Pon16(b_ + 2, static_cast<std::uint32_t>(fin_ - f_->CabeceraDatos() - 2 * filas_));
+    Pon16(b_ + f_->cuentaFilas, static_cast<std::uint32_t>(filas_));
     abierta_ = false;
     return b_;
   }
 
  private:
+  const Formato* f_;
   std::uint8_t b_[kPagina];
   std::size_t filas_ = 0;
-  std::size_t fin_ = kPagina;
+  std::size_t fin_ = 0;
   bool abierta_ = false;
 };
 
@@ -169,6 +185,7 @@ struct Columna {
   std::size_t indVar = 0;   // among the variable columns
 };
 
+// Bytes in the fixed area; Yes/No is fixed but lives in the null bitmap.
 std::size_t TamFijo(TipoJet t) {
   switch (t) {
     case TipoJet::Integer: return 2;
@@ -176,12 +193,14 @@ std::size_t TamFijo(TipoJet t) {
     case TipoJet::Currency:
     case TipoJet::FechaHora: return 8;
     case TipoJet::Decimal: return 17;
+    case TipoJet::SiNo:
     case TipoJet::Texto:
     case TipoJet::Ole:
     case TipoJet::Memo: return 0;
   }
   return 0;
 }
+bool EsFija(TipoJet t) { return TamFijo(t) > 0 || t == TipoJet::SiNo; }
 
 // A decimal text ("-12.345") as a Decimal of `escala` places: false when it
 // is not one, has more places, or does not fit 128 bits.
@@ -302,6 +321,7 @@ void Rc4(const std::uint8_t* clave, std::size_t largoClave, std::uint8_t* datos,
 
 struct ArchivoJet::Impl {
   struct Tabla {
+    explicit Tabla(const Formato& f) : pagina(f), desborde(f) {}
     std::string nombre;
     std::vector<Columna> columnas;
     std::size_t fijos = 0;    // bytes of the fixed area
@@ -316,28 +336,34 @@ struct ArchivoJet::Impl {
     std::vector<std::uint32_t> paginas;  // data pages, for the usage map
   };
 
+  const Formato& f;
   Disco disco;
   OpcionesJet opciones;
   std::uint32_t siguiente = 3;  // 0 header, 1 usage maps, 2 MSysObjects
   std::vector<std::unique_ptr<Tabla>> tablas;
   std::string fila;  // reused row buffer
+  std::string valor;  // reused value buffer
+  PaginaDatos lval;   // long values, shared by every table
+  std::uint32_t numeroLval = 0;
   bool terminado = false;
 
-  Impl(const std::string& ruta, OpcionesJet o) : disco(ruta), opciones(o) {}
+  Impl(const std::string& ruta, OpcionesJet o)
+      : f(o.version == VersionJet::Jet3 ? kJet3 : kJet4), disco(ruta, f.pagina), opciones(std::move(o)), lval(f) {}
 
-  static std::unique_ptr<Tabla> Nueva(std::string nombre, std::vector<ColumnaJet> cols, std::uint32_t tdef) {
-    auto t = std::make_unique<Tabla>();
+  std::unique_ptr<Tabla> Nueva(std::string nombre, std::vector<ColumnaJet> cols, std::uint32_t tdef) const {
+    auto t = std::make_unique<Tabla>(f);
     t->nombre = std::move(nombre);
     t->tdef = tdef;
     for (ColumnaJet& c : cols) {
       Columna col;
-      col.fija = TamFijo(c.tipo) > 0;
+      col.fija = EsFija(c.tipo);
       if (col.fija) {
         col.tam = TamFijo(c.tipo);
         col.offFijo = t->fijos;
         t->fijos += col.tam;
       } else {
-        col.tam = c.tipo == TipoJet::Texto ? static_cast<std::size_t>(c.largo) * 2 : 0;
+        // A text's limit in bytes: two a character in Jet 4, one in Jet 3.
+        col.tam = c.tipo == TipoJet::Texto ? static_cast<std::size_t>(c.largo) * (f.jet3 ? 1 : 2) : 0;
         col.indVar = t->variables++;
       }
       if (c.tipo == TipoJet::Texto && (c.largo <= 0 || c.largo > 255))
@@ -351,31 +377,73 @@ struct ArchivoJet::Impl {
 
   // ---- rows
 
-  void Codifica(const Tabla& t, const std::vector<Valor>& v) {
+  // The null bitmap, the fixed area, and each variable column's start, shared
+  // by both row layouts; `inicio` is where the fixed area starts.
+  std::size_t Campos(const Tabla& t, const std::vector<Valor>& v, std::size_t inicio, std::uint8_t* nulos,
+                     std::size_t* offsets) {
     const std::size_t n = t.columnas.size();
     if (v.size() != n) Falla(t.nombre + ": fila de " + std::to_string(v.size()) + " valores para " +
                              std::to_string(n) + " columnas");
-    fila.assign(2 + t.fijos, '\0');
-    Pon16(Bytes(fila), static_cast<std::uint32_t>(n));
-    std::uint8_t nulos[32] = {};
-    std::size_t offsets[256];
+    fila.append(t.fijos, '\0');
     for (std::size_t i = 0; i < n; ++i) {
       const Columna& c = t.columnas[i];
-      if (!v[i].EsNulo()) nulos[i / 8] |= static_cast<std::uint8_t>(1u << (i % 8));
+      bool bit = c.c.tipo == TipoJet::SiNo ? !EsNuloOCero(v[i]) : !v[i].EsNulo();
+      if (bit) nulos[i / 8] |= static_cast<std::uint8_t>(1u << (i % 8));
       if (!c.fija) {
         offsets[c.indVar] = fila.size();
         if (!v[i].EsNulo()) Variable(t, c, v[i]);
-      } else if (!v[i].EsNulo()) {
-        Fijo(t, c, v[i], Bytes(fila) + 2 + c.offFijo);
+      } else if (!v[i].EsNulo() && c.tam) {
+        Fijo(t, c, v[i], Bytes(fila) + inicio + c.offFijo);
       }
     }
+    return n;
+  }
+
+  void Codifica(const Tabla& t, const std::vector<Valor>& v) {
+    fila.clear();
+    std::uint8_t nulos[32] = {};
+    std::size_t offsets[257];
+    const std::size_t cuenta = f.jet3 ? 1 : 2;
+    fila.append(cuenta, '\0');
+    const std::size_t n = Campos(t, v, cuenta, nulos, offsets);
+    if (f.jet3) fila[0] = static_cast<char>(n);
+    else Pon16(Bytes(fila), static_cast<std::uint32_t>(n));
     if (t.variables) {
-      Agrega16(fila, static_cast<std::uint32_t>(fila.size()));  // end of the variable data
-      for (std::size_t k = t.variables; k-- > 0;) Agrega16(fila, static_cast<std::uint32_t>(offsets[k]));
-      Agrega16(fila, static_cast<std::uint32_t>(t.variables));
+      offsets[t.variables] = fila.size();  // end of the variable data
+      if (f.jet3) Desplazamientos3(t, offsets, (n + 7) / 8);
+      else Desplazamientos4(t, offsets);
     }
     fila.append(reinterpret_cast<const char*>(nulos), (n + 7) / 8);
-    if (fila.size() > kPagina - kCabeceraDatos - 2) Falla(t.nombre + ": fila demasiado larga");
+    if (fila.size() > lval.Maximo()) Falla(t.nombre + ": fila demasiado larga");
+  }
+
+  // Jet 4: two-byte offsets, backwards (the end of the data first), then their count.
+  void Desplazamientos4(const Tabla& t, const std::size_t* offsets) {
+    for (std::size_t k = t.variables + 1; k-- > 0;) Agrega16(fila, static_cast<std::uint32_t>(offsets[k]));
+    Agrega16(fila, static_cast<std::uint32_t>(t.variables));
+  }
+
+  // Jet 3: one-byte offsets, backwards (the end of the data first); then a
+  // jump table naming, for each 256 bytes the offsets cross, the first entry
+  // past that boundary (largest first, so a reader going back from the count
+  // meets them in order); then their count. The table has one entry per 256
+  // bytes of the whole row: when the data ends short of that, a dummy 0xFF
+  // comes first.
+  void Desplazamientos3(const Tabla& t, const std::size_t* offsets, std::size_t bytesNulos) {
+    const std::size_t nv = t.variables, fin = offsets[nv];
+    const std::size_t saltos = fin / 256;
+    const std::size_t cola = 1 + nv + 1 + bytesNulos;  // offsets, count, bitmap
+    std::size_t largo = fin + cola + saltos;
+    bool relleno = (largo - 1) / 256 != saltos;
+    if (relleno && (largo / 256 != saltos + 1)) Falla(t.nombre + ": fila que Jet 3 no puede guardar");
+    for (std::size_t k = nv + 1; k-- > 0;) fila += static_cast<char>(offsets[k] & 0xFF);
+    if (relleno) fila += '\xFF';
+    for (std::size_t b = saltos; b >= 1; --b) {
+      std::size_t k = 0;
+      while (offsets[k] < 256 * b) ++k;
+      fila += static_cast<char>(k);
+    }
+    fila += static_cast<char>(nv);
   }
 
   [[noreturn]] static void NoCabe(const Tabla& t, const Columna& c, const Valor& v) {
@@ -421,40 +489,41 @@ struct ArchivoJet::Impl {
         return;
       }
       case TipoJet::FechaHora: {
-        Fecha f;
+        Fecha fe;
         int segundos = 0;
-        if (const Fecha* ff = v.ComoFechaSiEs()) f = *ff;
-        else if (!v.Texto() || !LeeFechaHora(*v.Texto(), f, segundos)) NoCabe(t, c, v);
-        PonDoble(p, DiasJet(f, segundos));
+        if (const Fecha* ff = v.ComoFechaSiEs()) fe = *ff;
+        else if (!v.Texto() || !LeeFechaHora(*v.Texto(), fe, segundos)) NoCabe(t, c, v);
+        PonDoble(p, DiasJet(fe, segundos));
         return;
       }
       default: NoCabe(t, c, v);
     }
   }
 
-  // A Memo: its 12-byte head (length, flagged inline) and its text.
-  void MemoEnLinea(const Columna& c, const Valor& v) {
-    std::string texto;
-    CodificaTexto(v.Texto() ? *v.Texto() : ComoTexto(v), c.c.comprimida, opciones.compresionMixta, texto);
-    std::uint8_t cabeza[12] = {};
-    Pon32(cabeza, static_cast<std::uint32_t>(texto.size()) | 0x80000000u);
-    fila.append(reinterpret_cast<const char*>(cabeza), sizeof cabeza);
-    fila += texto;
+  // A text's bytes as the version keeps them, appended to `destino`; false
+  // when Jet 3's code page has no such character.
+  bool TextoDe(const Valor& v, bool comprimir, std::string& destino) const {
+    const std::string* s = v.Texto();
+    std::string otro;
+    if (!s) s = &(otro = ComoTexto(v));
+    if (!f.jet3) {
+      CodificaTexto(*s, comprimir, opciones.compresionMixta, destino);
+      return true;
+    }
+    const std::size_t antes = destino.size();
+    AgregaCp1252(*s, destino);
+    return DeCp1252(std::string_view(destino).substr(antes)) == *s;
   }
 
   void Variable(const Tabla& t, const Columna& c, const Valor& v) {
-    if (c.c.tipo == TipoJet::Memo) return MemoEnLinea(c, v);
+    if (c.c.tipo == TipoJet::Memo) return Memo(t, c, v);
     if (c.c.tipo != TipoJet::Texto) NoCabe(t, c, v);
     const std::size_t antes = fila.size();
-    if (const std::string* s = v.Texto()) {
-      CodificaTexto(*s, c.c.comprimida, opciones.compresionMixta, fila);
-    } else {
-      CodificaTexto(ComoTexto(v), c.c.comprimida, opciones.compresionMixta, fila);
-    }
+    if (!TextoDe(v, c.c.comprimida, fila)) NoCabe(t, c, v);
     // The limit counts characters: UCS-2 bytes, or FF FE and one byte each.
     std::size_t bytes = fila.size() - antes;
     std::size_t unidades = bytes;
-    if (bytes >= 2 && fila[antes] == '\xFF' && fila[antes + 1] == '\xFE') {
+    if (!f.jet3 && bytes >= 2 && fila[antes] == '\xFF' && fila[antes + 1] == '\xFE') {
       unidades = 0;
       bool uno = true;
       for (std::size_t i = antes + 2; i < fila.size();) {
@@ -468,6 +537,64 @@ struct ArchivoJet::Impl {
       }
     }
     if (unidades > c.tam) NoCabe(t, c, v);
+  }
+
+  // A Memo: a 12-byte head (length, where it is, a pointer), then the bytes
+  // when they stay in the row; else one LVAL row, or a chain of them each
+  // starting with the pointer to the next. Jet 4 compresses a memo of at
+  // most 1024 characters, as Access does.
+  void Memo(const Tabla& t, const Columna& c, const Valor& v) {
+    valor.clear();
+    if (!TextoDe(v, c.c.comprimida && Caracteres(v) <= 1024, valor)) NoCabe(t, c, v);
+    if (valor.size() > 0xFFFFFF) NoCabe(t, c, v);
+    std::uint8_t cabeza[12] = {};
+    Pon24(cabeza, static_cast<std::uint32_t>(valor.size()));
+    if (valor.size() <= opciones.memoEnLinea) {
+      cabeza[3] = 0x80;
+      fila.append(reinterpret_cast<const char*>(cabeza), sizeof cabeza);
+      fila += valor;
+      return;
+    }
+    if (valor.size() <= lval.Maximo()) {
+      cabeza[3] = 0x40;
+      Pon32(cabeza + 4, Lval(valor.data(), valor.size(), nullptr));
+    } else {
+      // Pieces written last first, so each knows where the next one is.
+      const std::size_t trozo = lval.Maximo() - 4;
+      std::uint32_t proximo = 0;
+      for (std::size_t k = (valor.size() - 1) / trozo + 1; k-- > 0;) {
+        std::size_t desde = k * trozo;
+        proximo = Lval(valor.data() + desde, std::min(trozo, valor.size() - desde), &proximo);
+      }
+      Pon32(cabeza + 4, proximo);
+    }
+    fila.append(reinterpret_cast<const char*>(cabeza), sizeof cabeza);
+  }
+
+  static std::size_t Caracteres(const Valor& v) {
+    const std::string* s = v.Texto();
+    std::size_t n = 0;
+    if (s)
+      for (char ch : *s) n += (static_cast<unsigned char>(ch) & 0xC0) != 0x80;
+    return n;
+  }
+
+  // One LVAL row (after the pointer to the next piece, when there is one):
+  // its pointer, row number in the low byte and page above it.
+  std::uint32_t Lval(const char* datos, std::size_t largo, const std::uint32_t* proximo) {
+    std::string r;
+    if (proximo) {
+      r.resize(4);
+      Pon32(Bytes(r), *proximo);
+    }
+    r.append(datos, largo);
+    if (!lval.Cabe(r.size())) {
+      if (lval.Abierta()) disco.Escribe(numeroLval, lval.Cierra());
+      numeroLval = siguiente++;
+      lval.Empieza(kDuenoLval);
+    }
+    std::size_t n = lval.Agrega(Bytes(r), r.size(), 0);
+    return numeroLval << 8 | static_cast<std::uint32_t>(n);
   }
 
   // ---- pages
@@ -521,6 +648,7 @@ struct ArchivoJet::Impl {
       if (t->pagina.Abierta()) CierraPagina(*t, t->pagina, siguiente++);
       if (t->desborde.Abierta()) CierraPagina(*t, t->desborde, t->numeroDesborde);
     }
+    if (lval.Abierta()) disco.Escribe(numeroLval, lval.Cierra());
     std::unique_ptr<Tabla> catalogo = Catalogo();
     std::vector<Tabla*> todas = {catalogo.get()};
     for (auto& t : tablas) todas.push_back(t.get());
@@ -548,14 +676,14 @@ struct ArchivoJet::Impl {
   // A table's map row: inline bitmap when its pages fit one, else pointers
   // to map pages (type 0x05) written here.
   std::string MapaDe(const Tabla& t) {
-    std::string m(kMapa, '\0');
+    std::string m(f.mapa, '\0');
     std::uint8_t* p = Bytes(m);
     std::uint32_t menor = std::numeric_limits<std::uint32_t>::max(), mayor = 0;
     for (std::uint32_t n : t.paginas) {
       menor = std::min(menor, n);
       mayor = std::max(mayor, n);
     }
-    const std::size_t bitsEnLinea = (kMapa - 5) * 8;
+    const std::size_t bitsEnLinea = (f.mapa - 5) * 8;
     if (t.paginas.empty() || mayor - (menor & ~7u) < bitsEnLinea) {
       const std::uint32_t base = t.paginas.empty() ? 0 : (menor & ~7u);
       p[0] = 0x00;
@@ -563,17 +691,18 @@ struct ArchivoJet::Impl {
       for (std::uint32_t n : t.paginas) p[5 + (n - base) / 8] |= static_cast<std::uint8_t>(1u << ((n - base) % 8));
       return m;
     }
-    if (mayor / kBitsPaginaMapa >= kPunterosMapa) Falla(t.nombre + ": demasiadas páginas para su mapa");
+    const std::size_t porHoja = f.BitsPaginaMapa();
+    if (mayor / porHoja >= f.PunterosMapa()) Falla(t.nombre + ": demasiadas páginas para su mapa");
     p[0] = 0x01;
-    std::vector<std::uint8_t> hoja(kPagina);
-    for (std::size_t k = 0; k <= mayor / kBitsPaginaMapa; ++k) {
+    std::vector<std::uint8_t> hoja(f.pagina);
+    for (std::size_t k = 0; k <= mayor / porHoja; ++k) {
       std::fill(hoja.begin(), hoja.end(), 0);
       hoja[0] = 0x05;
       hoja[1] = 0x01;
       bool alguna = false;
       for (std::uint32_t n : t.paginas) {
-        if (n / kBitsPaginaMapa != k) continue;
-        std::size_t bit = n % kBitsPaginaMapa;
+        if (n / porHoja != k) continue;
+        std::size_t bit = n % porHoja;
         hoja[4 + bit / 8] |= static_cast<std::uint8_t>(1u << (bit % 8));
         alguna = true;
       }
@@ -593,20 +722,20 @@ struct ArchivoJet::Impl {
     std::vector<std::string> filas;
     for (Tabla* t : todas) {
       filas.push_back(MapaDe(*t));
-      std::string libre(kMapa, '\0');
+      std::string libre(f.mapa, '\0');
       filas.push_back(std::move(libre));
     }
-    PaginaDatos hoja;
+    PaginaDatos hoja(f);
     std::uint32_t numero = kPaginaMapas;
     hoja.Empieza(0);
     std::vector<std::uint32_t> donde;
-    for (std::string& f : filas) {
-      if (!hoja.Cabe(f.size())) {
+    for (std::string& fm : filas) {
+      if (!hoja.Cabe(fm.size())) {
         disco.Escribe(numero, hoja.Cierra());
         numero = siguiente++;
         hoja.Empieza(0);
       }
-      std::size_t r = hoja.Agrega(Bytes(f), f.size(), 0);
+      std::size_t r = hoja.Agrega(Bytes(fm), fm.size(), 0);
       donde.push_back(numero << 8 | static_cast<std::uint32_t>(r));
     }
     disco.Escribe(numero, hoja.Cierra());
@@ -617,33 +746,45 @@ struct ArchivoJet::Impl {
   }
   std::vector<const Tabla*> indicePunteros;
 
-  void Definicion(const Tabla& t) {
-    std::size_t i = 0;
-    while (indicePunteros[i] != &t) ++i;
-    std::string d(kInicioColumnas, '\0');
+  // Variable columns: their place in the offset table; fixed ones: how many
+  // variable ones precede them.
+  static std::size_t EntradaVariable(const Tabla& t, std::size_t k) {
+    const Columna& c = t.columnas[k];
+    if (!c.fija) return c.indVar;
+    std::size_t antes = 0;
+    for (std::size_t j = 0; j < k; ++j) antes += !t.columnas[j].fija;
+    return antes;
+  }
+
+  // The size a definition declares: Yes/No says 1, a Memo 0.
+  static std::size_t TamDeclarado(const Columna& c) { return c.c.tipo == TipoJet::SiNo ? 1 : c.tam; }
+
+  // A Decimal's precision and scale where other columns keep the sort order.
+  static void PonOrdenOEscala(const Columna& c, std::uint8_t* p) {
+    if (c.c.tipo == TipoJet::Decimal) {
+      p[0] = static_cast<std::uint8_t>(c.c.precision);
+      p[1] = static_cast<std::uint8_t>(c.c.escala);
+    } else {
+      Pon16(p, kOrdenGeneral);
+    }
+  }
+
+  // Jet 4: 25 bytes per column, UCS-2 names after a two-byte length.
+  void Columnas4(const Tabla& t, std::string& d) const {
     std::string nombres;
     for (std::size_t k = 0; k < t.columnas.size(); ++k) {
       const Columna& c = t.columnas[k];
-      std::string e(kColumnaTdef, '\0');
+      std::string e(f.columnaTdef, '\0');
       std::uint8_t* p = Bytes(e);
       p[0] = static_cast<std::uint8_t>(c.c.tipo);
       Pon16(p + 5, static_cast<std::uint32_t>(k));
-      // Variable columns: their place in the offset table; fixed ones: how many variable ones precede them.
-      std::size_t antes = 0;
-      for (std::size_t j = 0; j < k; ++j) antes += !t.columnas[j].fija;
-      Pon16(p + 7, static_cast<std::uint32_t>(c.fija ? antes : c.indVar));
+      Pon16(p + 7, static_cast<std::uint32_t>(EntradaVariable(t, k)));
       Pon16(p + 9, static_cast<std::uint32_t>(k + 1));
-      if (c.c.tipo == TipoJet::Decimal) {
-        p[11] = static_cast<std::uint8_t>(c.c.precision);
-        p[12] = static_cast<std::uint8_t>(c.c.escala);
-      } else {
-        Pon16(p + 11, kOrdenGeneral);
-      }
+      PonOrdenOEscala(c, p + 11);
       p[15] = c.fija ? 0x03 : 0x02;
-      const bool texto = c.c.tipo == TipoJet::Texto || c.c.tipo == TipoJet::Memo;
-      p[16] = texto && c.c.comprimida ? 0x01 : 0x00;
+      p[16] = (c.c.tipo == TipoJet::Texto || c.c.tipo == TipoJet::Memo) && c.c.comprimida ? 0x01 : 0x00;
       Pon16(p + 21, static_cast<std::uint32_t>(c.fija ? c.offFijo : 0));
-      Pon16(p + 23, static_cast<std::uint32_t>(c.tam));
+      Pon16(p + 23, static_cast<std::uint32_t>(TamDeclarado(c)));
       d += e;
       std::string nombre;
       CodificaTexto(c.c.nombre, false, false, nombre);
@@ -651,41 +792,96 @@ struct ArchivoJet::Impl {
       nombres += nombre;
     }
     d += nombres;
+  }
+
+  // Jet 3: 18 bytes per column (sort order and code page as Access 97 leaves
+  // them), Windows-1252 names after a one-byte length.
+  void Columnas3(const Tabla& t, std::string& d) const {
+    std::string nombres;
+    for (std::size_t k = 0; k < t.columnas.size(); ++k) {
+      const Columna& c = t.columnas[k];
+      std::string e(f.columnaTdef, '\0');
+      std::uint8_t* p = Bytes(e);
+      p[0] = static_cast<std::uint8_t>(c.c.tipo);
+      Pon16(p + 1, static_cast<std::uint32_t>(k));
+      Pon16(p + 3, static_cast<std::uint32_t>(EntradaVariable(t, k)));
+      Pon16(p + 5, static_cast<std::uint32_t>(k));
+      Pon16(p + 7, 1);
+      PonOrdenOEscala(c, p + 9);
+      Pon16(p + 11, kCodigo1252);
+      p[13] = c.fija ? 0x03 : 0x02;
+      Pon16(p + 14, static_cast<std::uint32_t>(c.fija ? c.offFijo : 0));
+      Pon16(p + 16, static_cast<std::uint32_t>(TamDeclarado(c)));
+      d += e;
+      std::string nombre = ACp1252(c.c.nombre);
+      if (nombre.size() > 64) Falla(t.nombre + ": nombre de columna demasiado largo");
+      nombres += static_cast<char>(nombre.size());
+      nombres += nombre;
+    }
+    d += nombres;
+  }
+
+  void Definicion(const Tabla& t) {
+    std::size_t i = 0;
+    while (indicePunteros[i] != &t) ++i;
+    std::string d(f.inicioColumnas, '\0');
+    if (f.jet3) Columnas3(t, d);
+    else Columnas4(t, d);
     Agrega16(d, 0xFFFF);  // no long-value columns
-    if (d.size() > kPagina) Falla(t.nombre + ": definición demasiado larga");
+    if (d.size() > f.pagina) Falla(t.nombre + ": definición demasiado larga");
     std::uint8_t* p = Bytes(d);
     p[0] = 0x02;
     p[1] = 0x01;
-    Pon16(p + 2, static_cast<std::uint32_t>(kPagina - d.size()));
-    Pon32(p + 8, static_cast<std::uint32_t>(d.size() - 8));
-    Pon32(p + 16, t.filas);
-    p[24] = 0x01;
-    p[40] = t.sistema ? 0x53 : 0x4E;
     const auto n = static_cast<std::uint32_t>(t.columnas.size());
-    Pon16(p + 41, n);
-    Pon16(p + 43, static_cast<std::uint32_t>(t.variables));
-    Pon16(p + 45, n);
-    Pon32(p + 55, punteros[i].first);
-    Pon32(p + 59, punteros[i].second);
-    d.resize(kPagina, '\0');
+    Pon32(p + 8, static_cast<std::uint32_t>(d.size() - 8));
+    // The rest of the block: the same fields, 20 bytes further on in Jet 4.
+    const std::size_t o = f.jet3 ? 0 : 4;
+    if (f.jet3) {
+      p[2] = 'V';
+      p[3] = 'C';
+    } else {
+      Pon16(p + 2, static_cast<std::uint32_t>(kPagina - d.size()));
+      p[24] = 0x01;
+    }
+    Pon32(p + 12 + o, t.filas);
+    const std::size_t bloque = f.jet3 ? 20 : 40;  // table type, then the counts and map pointers
+    p[bloque] = t.sistema ? 0x53 : 0x4E;
+    Pon16(p + bloque + 1, n);
+    Pon16(p + bloque + 3, static_cast<std::uint32_t>(t.variables));
+    Pon16(p + bloque + 5, n);
+    Pon32(p + bloque + 15, punteros[i].first);
+    Pon32(p + bloque + 19, punteros[i].second);
+    d.resize(f.pagina, '\0');
     disco.Escribe(t.tdef, Bytes(d));
   }
 
+  // Page 0: the version at 0x14 and the block at 0x18, RC4-encoded: code
+  // page, database key 0 (pages not encoded), the password (Jet 4: UCS-2
+  // masked with the creation date's whole days; Jet 3: plain bytes), sort order.
   void Cabecera() {
     std::uint8_t p[kPagina] = {};
     p[1] = 0x01;
     std::memcpy(p + 4, "Standard Jet DB", 16);
-    p[0x14] = 0x01;  // Jet 4
-    std::uint8_t* b = p + 0x18;
+    p[0x14] = f.jet3 ? 0x00 : 0x01;
     Pon16(p + 0x3C, kCodigo1252);
-    Pon32(p + 0x3E, 0);  // database key: pages are not encrypted
-    // No password: its 40 bytes are just the mask taken from the creation date.
-    const auto mascara = static_cast<std::uint32_t>(static_cast<std::int64_t>(kFechaCreacion));
-    for (std::size_t k = 0; k < 40; k += 4) Pon32(p + 0x42 + k, mascara);
-    Pon16(p + 0x6E, kOrdenGeneral);
-    PonDoble(p + 0x72, kFechaCreacion);
+    Pon32(p + 0x3E, 0);
+    std::string clave;
+    if (f.jet3) {
+      clave = ACp1252(opciones.contrasena);
+      if (clave.size() > 20) Falla("contraseña de más de 20 caracteres");
+      std::memcpy(p + 0x42, clave.data(), clave.size());
+      Pon16(p + 0x3A, kOrdenGeneral);
+    } else {
+      CodificaTexto(opciones.contrasena, false, false, clave);
+      if (clave.size() > 40) Falla("contraseña de más de 20 caracteres");
+      const auto mascara = static_cast<std::uint32_t>(static_cast<std::int64_t>(kFechaCreacion));
+      for (std::size_t k = 0; k < 40; k += 4) Pon32(p + 0x42 + k, mascara);
+      for (std::size_t k = 0; k < clave.size(); ++k) p[0x42 + k] ^= static_cast<std::uint8_t>(clave[k]);
+      Pon16(p + 0x6E, kOrdenGeneral);
+      PonDoble(p + 0x72, kFechaCreacion);
+    }
     static const std::uint8_t kClave[4] = {0xC7, 0xDA, 0x39, 0x6B};
-    Rc4(kClave, sizeof kClave, b, 128);
+    Rc4(kClave, sizeof kClave, p + 0x18, f.bloqueCabecera);
     disco.Escribe(0, p);
   }
 };
@@ -699,7 +895,7 @@ int ArchivoJet::Tabla(const std::string& nombre, std::vector<ColumnaJet> columna
   if (impl_->terminado) Falla("archivo ya terminado");
   for (auto& t : impl_->tablas)
     if (t->vigente && UCase(t->nombre) == UCase(nombre)) t->vigente = false;
-  impl_->tablas.push_back(Impl::Nueva(nombre, std::move(columnas), impl_->siguiente++));
+  impl_->tablas.push_back(impl_->Nueva(nombre, std::move(columnas), impl_->siguiente++));
   return static_cast<int>(impl_->tablas.size() - 1);
 }
 

@@ -1,16 +1,19 @@
 // velorina-muestra: sample databases for the program and its tests.
-//   velorina-muestra --dir DIR [--sqlite] --lineas N --anio YYYY [--semilla S]
+//   velorina-muestra --dir DIR [--formato jet4|jet3|sqlite] --lineas N --anio YYYY [--semilla S]
 //   velorina-muestra --pg [--esquema NOMBRE] --lineas N --anio YYYY [--semilla S]
 // --dir writes dbpar.mdb, dbconYY.mdb and dbmovYY.mdb into DIR, replacing
-// them: Jet 4 files, or with --sqlite the SQLite stand-in; --pg loads the
+// them: Jet 4 files (Access 2000-2003), Jet 3 files (Access 97) or the
+// SQLite stand-in (--sqlite is --formato sqlite); --pg loads the
 // same data into the PostgreSQL test server that scripts/pg-server.sh
 // describes in the environment.
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <memory>
 #include <string>
 #include <string_view>
 
+#include "Destino.h"
 #include "Muestra.h"
 #include "ServidorPg.h"
 #include "Version.h"
@@ -18,7 +21,8 @@
 namespace {
 
 constexpr const char* kUso =
-    "uso: velorina-muestra (--dir DIR [--sqlite] | --pg [--esquema NOMBRE]) --lineas N --anio AAAA [--semilla S]\n";
+    "uso: velorina-muestra (--dir DIR [--formato jet4|jet3|sqlite] | --pg [--esquema NOMBRE]) --lineas N --anio AAAA "
+    "[--semilla S]\n";
 
 int Uso() {
   std::fputs(kUso, stderr);
@@ -29,6 +33,24 @@ bool Numero(const char* t, long long& n) {
   char* fin = nullptr;
   n = std::strtoll(t, &fin, 10);
   return fin != t && *fin == '\0';
+}
+
+// The data directory's form, by the name --formato gives it.
+struct Formato {
+  std::string_view nombre;
+  const char* descripcion;
+  std::unique_ptr<velorina::datos::Destino> (*destino)(const std::string&, int);
+};
+constexpr Formato kFormatos[] = {
+    {"jet4", "Jet 4", velorina::datos::DestinoJet},
+    {"jet3", "Jet 3", velorina::datos::DestinoJet3},
+    {"sqlite", "SQLite", velorina::datos::DestinoSqlite},
+};
+
+const Formato* FormatoDe(std::string_view nombre) {
+  for (const Formato& f : kFormatos)
+    if (f.nombre == nombre) return &f;
+  return nullptr;
 }
 
 }  // namespace
@@ -43,7 +65,8 @@ int main(int argc, char** argv) {
     return 0;
   }
   std::string dir, esquema;
-  bool pg = false, sqlite = false;
+  bool pg = false;
+  const Formato* formato = nullptr;
   for (int i = 1; i < argc; ++i) {
     std::string_view a = argv[i];
     bool conValor = i + 1 < argc;
@@ -54,8 +77,9 @@ int main(int argc, char** argv) {
     }
     if (a == "--pg") {
       pg = true;
-    } else if (a == "--sqlite") {
-      sqlite = true;
+    } else if (a == "--sqlite" && !formato) {
+      formato = FormatoDe("sqlite");
+    } else if (a == "--formato" && conValor && !formato && (formato = FormatoDe(argv[++i]))) {
     } else if (a == "--dir" && conValor) {
       dir = argv[++i];
     } else if (a == "--esquema" && conValor) {
@@ -70,12 +94,13 @@ int main(int argc, char** argv) {
       return Uso();
     }
   }
-  if ((dir.empty() && !pg) || (sqlite && dir.empty())) return Uso();
+  if ((dir.empty() && !pg) || (formato && dir.empty())) return Uso();
+  if (!formato) formato = FormatoDe("jet4");
   try {
     if (!dir.empty()) {
-      GeneraMuestra(o, sqlite ? *DestinoSqlite(dir, o.anio) : *DestinoJet(dir, o.anio));
+      GeneraMuestra(o, *formato->destino(dir, o.anio));
       std::printf("%s: %lld líneas de movimiento del año %d (%s)\n", dir.c_str(), static_cast<long long>(o.lineas),
-                  o.anio, sqlite ? "SQLite" : "Jet 4");
+                  o.anio, formato->descripcion);
     }
     if (pg) {
       auto servidor = ServidorPgDelEntorno();

@@ -3,6 +3,8 @@
 #include "../Texto.h"
 #include "CadenaConexion.h"
 #include "Proveedor.h"
+#include "jet/PaginaJet.h"
+#include "jet/PaginaJet3.h"
 #include "jet/ProveedorJet.h"
 #include "odbc/ProveedorOdbc.h"
 #include "sqlite/ProveedorSqlite.h"
@@ -21,12 +23,14 @@ constexpr int ErrContrasenaNoValida = -2147217843;
 std::unique_ptr<Proveedor> AbreArchivoDatos(const CadenaConexion& c) {
   std::string ruta = c.ValorO("Data Source");
   std::string clave;
-  if (FormaDeArchivo(ruta, &clave) == FormaArchivo::Sqlite) return AbreSqlite(c);
+  int codigo = 0;
+  FormaArchivo forma = FormaDeArchivo(ruta, &clave, &codigo);
+  if (forma == FormaArchivo::Sqlite) return AbreSqlite(c);
   if (!clave.empty() && clave != c.ValorO("Jet OLEDB:Database Password"))
     throw ErrorEjecucion(ErrContrasenaNoValida, "El archivo '" + ruta +
                                                     "' está protegido con una contraseña y la de la conexión no es "
                                                     "esa: escriba en las opciones la contraseña de la base de datos.");
-  return AbreJet(ruta);
+  return AbreJet(ruta, forma == FormaArchivo::Jet3 ? jet::Jet3(codigo) : jet::Jet4());
 }
 
 }  // namespace

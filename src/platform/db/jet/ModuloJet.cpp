@@ -31,8 +31,9 @@ struct CursorJet {
   std::unique_ptr<MapaPaginas> mapa;
   Pagina bufPagina{};
   Pagina bufOtra{};
+  Pagina bufLargo{};  // a long value's own: a moved row may still be read from bufOtra
   Bytes pagina;  // the data page being read
-  Bytes otra;    // where a moved row or a long value lives
+  Bytes otra;    // where a moved row lives
   std::uint32_t numero = 0;
   int filas = 0;
   int fila = 0;
@@ -148,10 +149,10 @@ Bytes Largo(CursorJet& c, Bytes d) {
   Puntero p = m.primero;
   for (std::uint32_t saltos = 0; c.largo.size() < m.largo; ++saltos) {
     if (p.pagina == 0 || saltos > m.largo / 64 + 2) throw ErrorJet("un campo memo termina antes de tiempo");
-    c.otra = c.archivo->Lee(p.pagina, c.bufOtra);
-    c.formato->DuenoPaginaDatos(c.otra, p.pagina);
-    if (p.fila >= c.formato->FilasEnPagina(c.otra)) throw ErrorJet("un campo memo apunta fuera de su página");
-    Bytes f = c.formato->Entrada(c.otra, p.fila, true).fila;
+    Bytes hoja = c.archivo->Lee(p.pagina, c.bufLargo);
+    c.formato->DuenoPaginaDatos(hoja, p.pagina);
+    if (p.fila >= c.formato->FilasEnPagina(hoja)) throw ErrorJet("un campo memo apunta fuera de su página");
+    Bytes f = c.formato->Entrada(hoja, p.fila, true).fila;
     if (m.tipo == 2) {
       p = PunteroDe(f);
       f = f.subspan(4);

@@ -10,7 +10,6 @@
 #include "../sqlite/ProveedorSqlite.h"
 #include "../sqlite/TraduceJet.h"
 #include "ModuloJet.h"
-#include "PaginaJet.h"
 
 namespace velorina {
 
@@ -163,8 +162,8 @@ class ProveedorJet final : public Proveedor {
 
 }  // namespace
 
-std::unique_ptr<Proveedor> AbreJet(const std::string& ruta) {
-  auto archivo = std::make_unique<jet::ArchivoJet>(ruta, jet::Jet4());
+std::unique_ptr<Proveedor> AbreJet(const std::string& ruta, const jet::Decodificador& formato) {
+  auto archivo = std::make_unique<jet::ArchivoJet>(ruta, formato);
   const jet::ArchivoJet& leido = *archivo;
   sqlite3* db = nullptr;
   int rc = sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
