@@ -12,6 +12,7 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 #include "../../Errores.h"
 
@@ -92,6 +93,34 @@ TablaJet TablaDe(MdbCatalogEntry* e, MdbTableDef& t) {
   return r;
 }
 
+// The tables the catalog (MSysObjects) lists, read without their property
+// blobs: libmdb's own catalog read parses those, and a damaged one can keep
+// it busy for minutes; nothing here needs them. Empty when the catalog's
+// columns cannot be bound.
+std::vector<MdbCatalogEntry> Catalogo(MdbHandle* mdb, MdbTableDef& objetos) {
+  std::vector<MdbCatalogEntry> tablas;
+  if (!mdb_read_columns(&objetos)) return tablas;
+  const std::size_t tamano = mdb->bind_size;
+  std::vector<char> id(tamano), nombre(tamano), tipo(tamano), marcas(tamano);
+  if (mdb_bind_column_by_name(&objetos, const_cast<char*>("Id"), id.data(), nullptr) == -1 ||
+      mdb_bind_column_by_name(&objetos, const_cast<char*>("Name"), nombre.data(), nullptr) == -1 ||
+      mdb_bind_column_by_name(&objetos, const_cast<char*>("Type"), tipo.data(), nullptr) == -1 ||
+      mdb_bind_column_by_name(&objetos, const_cast<char*>("Flags"), marcas.data(), nullptr) == -1)
+    return tablas;
+  mdb_rewind_table(&objetos);
+  while (mdb_fetch_row(&objetos)) {
+    if ((std::atoi(tipo.data()) & 0x7F) != MDB_TABLE) continue;
+    MdbCatalogEntry e{};
+    e.mdb = mdb;
+    std::snprintf(e.object_name, sizeof e.object_name, "%s", nombre.data());
+    e.object_type = MDB_TABLE;
+    e.table_pg = std::atol(id.data()) & 0x00FFFFFF;
+    e.flags = static_cast<int>(std::atol(marcas.data()));
+    tablas.push_back(e);
+  }
+  return tablas;
+}
+
 }  // namespace
 
 ArchivoJet::ArchivoJet(std::string ruta, const Decodificador& formato)
@@ -133,10 +162,10 @@ void ArchivoJet::LeeTablas() {
   std::unique_ptr<MdbTableDef, LiberaTabla> objetos(mdb_read_table(&sistema));
   if (!objetos || !EnElArchivo(objetos->usage_map, objetos->map_sz))
     Danado(ruta_, "su catálogo está incompleto (el archivo está truncado)");
-  GPtrArray* catalogo = mdb_read_catalog(mdb.get(), MDB_TABLE);
-  if (catalogo == nullptr) Danado(ruta_, "no se puede leer su catálogo");
-  for (guint i = 0; i < catalogo->len; ++i) {
-    auto* e = static_cast<MdbCatalogEntry*>(g_ptr_array_index(catalogo, i));
+  std::vector<MdbCatalogEntry> catalogo = Catalogo(mdb.get(), *objetos);
+  if (catalogo.empty()) Danado(ruta_, "no se puede leer su catálogo");
+  for (MdbCatalogEntry& entrada : catalogo) {
+    MdbCatalogEntry* e = &entrada;
     if (!mdb_is_user_table(e)) continue;
     std::unique_ptr<MdbTableDef, LiberaTabla> t(mdb_read_table(e));
     if (!t || !mdb_read_columns(t.get()) || t->map_sz < 1) {
