@@ -15,6 +15,15 @@ bool FilaJet::Bit(const ColumnaJet& c) const {
   return byte < nulos_.size() && (nulos_[byte] >> (c.numero % 8)) & 1;
 }
 
+bool FilaJet::CampoFijo(const ColumnaJet& c, std::size_t cabecera, Bytes& datos) const {
+  if (c.ordenFija >= columnas_ - variables_) return false;
+  auto inicio = cabecera + static_cast<std::size_t>(c.desplazamiento);
+  auto n = static_cast<std::size_t>(c.tamano);
+  if (inicio > finFijas_ || n > finFijas_ - inicio) Falla("una columna fija se sale de su registro");
+  datos = fila_.subspan(inicio, n);
+  return true;
+}
+
 std::uint32_t Decodificador::DuenoPaginaDatos(Bytes pagina, std::uint32_t numero) const {
   if (pagina.size() != pagina_ || pagina[0] != kPaginaDatos)
     Falla("la página " + std::to_string(numero) + " no es una página de datos (tipo " +

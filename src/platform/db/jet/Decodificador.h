@@ -44,7 +44,16 @@ class FilaJet {
   bool Bit(const ColumnaJet& c) const;
 
  protected:
-  Bytes nulos_;  // the null bitmap, which ends every row; set by Abre
+  // A fixed column's bytes, which start after the row's `cabecera` bytes
+  // (its column count); false when the row is older than the column.
+  bool CampoFijo(const ColumnaJet& c, std::size_t cabecera, Bytes& datos) const;
+
+  // Set by Abre.
+  Bytes fila_;
+  Bytes nulos_;  // the null bitmap, which ends every row
+  int columnas_ = 0;
+  int variables_ = 0;
+  std::size_t finFijas_ = 0;  // end of the fixed area: start of the variable data
 };
 
 class Decodificador {

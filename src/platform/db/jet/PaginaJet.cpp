@@ -66,10 +66,6 @@ class FilaJet4 final : public FilaJet {
   bool Campo(const ColumnaJet& c, Bytes& datos) const override;
 
  private:
-  Bytes fila_;
-  int columnas_ = 0;
-  int variables_ = 0;
-  std::size_t finFijas_ = 0;  // end of the fixed area: start of the variable data
   std::size_t tabla_ = 0;     // where the offset table starts
 };
 
@@ -96,14 +92,7 @@ void FilaJet4::Abre(Bytes fila, bool variablesTabla) {
 
 bool FilaJet4::Campo(const ColumnaJet& c, Bytes& datos) const {
   if (!Bit(c)) return false;
-  if (c.fija) {
-    if (c.ordenFija >= columnas_ - variables_) return false;
-    auto inicio = 2 + static_cast<std::size_t>(c.desplazamiento);
-    auto n = static_cast<std::size_t>(c.tamano);
-    if (inicio > finFijas_ || n > finFijas_ - inicio) Falla("una columna fija se sale de su registro");
-    datos = fila_.subspan(inicio, n);
-    return true;
-  }
+  if (c.fija) return CampoFijo(c, 2, datos);
   if (c.variable >= variables_) return false;
   // The offset table runs backwards from its end: entry k sits at tabla_ + 2*(variables_ - k).
   auto en = [&](int k) {

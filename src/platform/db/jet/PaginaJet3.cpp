@@ -27,10 +27,6 @@ class FilaJet3 final : public FilaJet {
   bool Campo(const ColumnaJet& c, Bytes& datos) const override;
 
  private:
-  Bytes fila_;
-  int columnas_ = 0;
-  int variables_ = 0;
-  std::size_t finFijas_ = 0;      // start of the variable data
   std::size_t eod_ = 0;           // where the offset table ends: its last entry
   std::size_t primera_ = 0;       // entry 0 of the offset table
   std::size_t saltos_ = 0;        // real jump table entries
@@ -81,14 +77,7 @@ std::size_t FilaJet3::Desplazamiento(int k) const {
 
 bool FilaJet3::Campo(const ColumnaJet& c, Bytes& datos) const {
   if (!Bit(c)) return false;
-  if (c.fija) {
-    if (c.ordenFija >= columnas_ - variables_) return false;
-    auto inicio = 1 + static_cast<std::size_t>(c.desplazamiento);
-    auto n = static_cast<std::size_t>(c.tamano);
-    if (inicio > finFijas_ || n > finFijas_ - inicio) Falla("una columna fija se sale de su registro");
-    datos = fila_.subspan(inicio, n);
-    return true;
-  }
+  if (c.fija) return CampoFijo(c, 1, datos);
   if (c.variable >= variables_) return false;
   std::size_t inicio = Desplazamiento(c.variable), fin = Desplazamiento(c.variable + 1);
   if (inicio < 1 || inicio > fin || fin > eod_) Falla("una columna variable se sale de su registro");
