@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 
+#include "../platform/Errores.h"
 #include "../platform/Texto.h"
 #include "../platform/db/Conexion.h"
 #include "../platform/qt/CajaMensaje.h"
@@ -34,7 +35,7 @@ DataCombo* Lista(QWidget* padre, const char* nombre, const QRect& lugar) {
 // An object used before it was created: the classic error 91.
 template <class T>
 T& Objeto(T* p) {
-  if (!p) throw ErrorEjecucion(91, "Object variable or With block variable not set");
+  if (!p) throw ErrorClasico(ErrVariableObjeto);
   return *p;
 }
 }  // namespace
