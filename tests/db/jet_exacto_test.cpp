@@ -179,8 +179,11 @@ TEST(JetMensajes, TablaQueFaltaODefinicionDanada) {
     a.Termina();
   }
   std::uint32_t definicion = 0;
-  for (const auto& t : jet::ArchivoJet(ruta, jet::Jet4()).Tablas())
-    if (t.nombre == "NIT") definicion = t.definicion;
+  {
+    const jet::ArchivoJet leido(ruta, jet::Jet4());
+    for (const auto& t : leido.Tablas())
+      if (t.nombre == "NIT") definicion = t.definicion;
+  }
   ASSERT_NE(definicion, 0u);
   std::string bytes = prueba::Lee(ruta);
   bytes[definicion * jet::kPagina] = 0x01;  // no longer a definition page
