@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 #include "Propiedad.h"
@@ -39,12 +40,34 @@ const std::string& Carpeta() {
 // The file's rules, written out plainly: a line ends at CR LF, CR or LF; the
 // first key that starts a line sets its value, the rest of the line, as
 // Windows-1252 text.
+std::string LeeArchivo(const std::string& ruta) {
+  std::ifstream f(ruta, std::ios::binary);
+  return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
+}
+
+// A file read as UTF-8: valid UTF-8 with at least one byte beyond ASCII.
+bool LeidoComoUtf8(std::string_view bytes) {
+  bool alto = false;
+  for (std::size_t i = 0; i < bytes.size();) {
+    char32_t cp;
+    const std::size_t n = LeeCodigoUtf8(bytes, i, cp);
+    if (static_cast<unsigned char>(bytes[i]) >= 0x80) {
+      if (n == 1) return false;
+      alto = true;
+    }
+    i += n;
+  }
+  return alto;
+}
+
 MdMovi Modelo(std::string_view bytes) {
   static constexpr std::pair<std::string_view, std::string MdMovi::*> kClaves[] = {
       {"{TYPE}=", &MdMovi::CnnTipo},         {"{SERVER}=", &MdMovi::CnnServidor},
       {"{DBNAME}=", &MdMovi::CnnBase},       {"{USERNAME}=", &MdMovi::CnnUsuario},
       {"{PASSWORD}=", &MdMovi::CnnClave}};
   MdMovi m;
+  const bool utf8 = LeidoComoUtf8(bytes);
+  if (utf8 && bytes.starts_with("\xEF\xBB\xBF")) bytes.remove_prefix(3);
   std::size_t p = 0;
   while (p < bytes.size()) {
     std::size_t fin = bytes.find_first_of("\r\n", p);
@@ -52,7 +75,7 @@ MdMovi Modelo(std::string_view bytes) {
     std::string_view linea = bytes.substr(p, fin - p);
     for (const auto& [clave, valor] : kClaves)
       if (linea.starts_with(clave)) {
-        m.*valor = DeCp1252(linea.substr(clave.size()));
+        m.*valor = utf8 ? std::string(linea.substr(clave.size())) : DeCp1252(linea.substr(clave.size()));
         break;
       }
     p = fin + (bytes.substr(fin, 2) == "\r\n" ? 2 : 1);
@@ -102,6 +125,13 @@ void PruebaIdaYVuelta(FuzzedDataProvider& in) {
   leido.RutaApp = m.RutaApp;
   EXIGE(LeeConexion(leido, io));
   EXIGE(io.avisos.empty());
+  // Saved as Windows-1252, values whose bytes happen to form UTF-8 (text
+  // like "Ã±") are read as UTF-8: what the file says, not what was typed.
+  const std::string guardado = LeeArchivo(RutaIni(m));
+  if (LeidoComoUtf8(guardado)) {
+    EXIGE(MismosValores(leido, Modelo(guardado)));
+    return;
+  }
   EXIGE(leido.CnnCargada && leido.CnnTipo == (sql ? "SQL" : "JET") && leido.CnnServidor == servidor &&
         leido.CnnBase == base && leido.CnnUsuario == usuario && leido.CnnClave == clave);
   EXIGE(MismosValores(leido, m));
