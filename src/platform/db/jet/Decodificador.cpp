@@ -10,11 +10,6 @@ constexpr std::uint16_t kDesplazamiento = 0x1FFF;
 
 }  // namespace
 
-bool FilaJet::Bit(const ColumnaJet& c) const {
-  auto byte = static_cast<std::size_t>(c.numero) / 8;
-  return byte < nulos_.size() && (nulos_[byte] >> (c.numero % 8)) & 1;
-}
-
 bool FilaJet::CampoFijo(const ColumnaJet& c, std::size_t cabecera, Bytes& datos) const {
   if (c.ordenFija >= columnas_ - variables_) return false;
   auto inicio = cabecera + static_cast<std::size_t>(c.desplazamiento);

@@ -41,7 +41,10 @@ class FilaJet {
   // The column's bytes; false when it is Null or not in this row.
   virtual bool Campo(const ColumnaJet& c, Bytes& datos) const = 0;
   // The column's bit: set means present (for Yes/No: true).
-  bool Bit(const ColumnaJet& c) const;
+  bool Bit(const ColumnaJet& c) const {
+    auto byte = static_cast<std::size_t>(c.numero) / 8;
+    return byte < nulos_.size() && (nulos_[byte] >> (c.numero % 8)) & 1;
+  }
 
  protected:
   // A fixed column's bytes, which start after the row's `cabecera` bytes

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 
 #include "../../Moneda.h"
@@ -20,6 +21,18 @@ struct TablaVirtual {
   sqlite3_vtab base{};
   const ArchivoJet* archivo = nullptr;
   const TablaJet* tabla = nullptr;
+};
+
+// A column's text as last decoded. SQLite asks for a column once for each
+// place the query names it, and consecutive rows often repeat a value (a
+// date, a company): the text is decoded once per row, and not at all when
+// its bytes are the previous row's.
+struct Hecho {
+  std::uint64_t serie = 0;  // the row the answer below is for
+  bool nulo = false;
+  bool conocido = false;  // `texto` is what `crudo` decodes to
+  std::string texto;
+  std::vector<std::uint8_t> crudo;
 };
 
 // A scan of one table.
@@ -42,10 +55,7 @@ struct CursorJet {
   bool abierta = false;
   std::unique_ptr<FilaJet> cruda;
   std::string texto;
-  // SQLite asks for a column once for each place the query names it: the
-  // text of each column is decoded once per row.
-  std::vector<std::string> textos;
-  std::vector<std::uint64_t> deFila;
+  std::vector<Hecho> hechos;  // one per column
   std::uint64_t serie = 0;  // which row the cursor is on, counted from 1
   std::vector<std::uint8_t> largo;
   sqlite3_int64 id = 0;
@@ -61,14 +71,16 @@ std::string Citado(const std::string& nombre) {
 // the stand-in's), and its affinity, the same in a table's temporary copy,
 // rewrites no value: texts have TEXT affinity (a Memo "00123" stays text),
 // and exact numbers none ("BLOB"), so an amount handed over as its exact
-// text is not cut to a double's 15 digits.
+// text is not cut to a double's 15 digits. Dates, handed over as text, have
+// TEXT affinity too: compared with a date's text they compare as text, as
+// they would with NUMERIC, without trying each value as a number first.
 std::string Declarado(const ColumnaJet& c) {
   switch (c.tipo) {
     case kSiNo: case kByte: case kEntero: case kLargo: return "INTEGER";
     case kMoneda: return "CURRENCY BLOB";
     case kSimple: return "FLOAT";
     case kDoble: return "DOUBLE";
-    case kFechaHora: return "DATETIME";
+    case kFechaHora: return "DATETIME TEXT";
     case kTexto: return "VARCHAR(" + std::to_string(c.tamano / 2) + ") COLLATE NOCASE";
     case kMemo: return "LONGTEXT COLLATE NOCASE";
     case kGuid: return "GUID COLLATE NOCASE";
@@ -190,36 +202,55 @@ void ResultadoDecimal(sqlite3_context* ctx, const Decimal& d, int escala, std::s
   Texto(ctx, texto);
 }
 
-// The column's text for this row, decoded on the first request.
+bool EsTexto(int tipo) { return tipo == kFechaHora || tipo == kTexto || tipo == kMemo || tipo == kGuid; }
+
+// The column's text for this row from its bytes `d`; `repite`: whether the
+// same bytes always give the same text (a long value's point elsewhere).
 template <class F>
-void TextoUnaVez(CursorJet& c, sqlite3_context* ctx, int i, F&& decodifica) {
-  auto k = static_cast<std::size_t>(i);
-  if (c.deFila[k] != c.serie) {
-    decodifica(c.textos[k]);
-    c.deFila[k] = c.serie;
+void TextoDe(CursorJet& c, sqlite3_context* ctx, Hecho& h, Bytes d, bool repite, F&& decodifica) {
+  bool mismo = repite && h.conocido && h.crudo.size() == d.size() &&
+               (d.empty() || std::memcmp(h.crudo.data(), d.data(), d.size()) == 0);
+  if (!mismo) {
+    h.conocido = false;
+    decodifica(h.texto);
+    if (repite) {
+      h.crudo.assign(d.begin(), d.end());
+      h.conocido = true;
+    }
   }
-  Texto(ctx, c.textos[k]);
+  h.nulo = false;
+  h.serie = c.serie;
+  Texto(ctx, h.texto);
 }
 
 void DaValor(CursorJet& c, sqlite3_context* ctx, int i) {
-  const ColumnaJet& col = c.tabla->columnas[static_cast<std::size_t>(i)];
+  auto k = static_cast<std::size_t>(i);
+  const ColumnaJet& col = c.tabla->columnas[k];
+  Hecho& h = c.hechos[k];
+  if (h.serie == c.serie) return h.nulo ? sqlite3_result_null(ctx) : Texto(ctx, h.texto);
   if (!c.abierta) {
     c.cruda->Abre(c.actual, c.tabla->variables);
     c.abierta = true;
   }
   if (col.tipo == kSiNo) return sqlite3_result_int(ctx, c.cruda->Bit(col) ? -1 : 0);
   Bytes d;
-  if (!c.cruda->Campo(col, d)) return sqlite3_result_null(ctx);
+  if (!c.cruda->Campo(col, d)) {
+    if (EsTexto(col.tipo)) {
+      h.nulo = true;
+      h.serie = c.serie;
+    }
+    return sqlite3_result_null(ctx);
+  }
   switch (col.tipo) {
     case kByte: case kEntero: case kLargo: return sqlite3_result_int64(ctx, Entero64(d));
     case kMoneda: return ResultadoMoneda(ctx, Entero64(d), c.texto);
     case kNumerico: return ResultadoDecimal(ctx, DecimalDe(d), col.escala, c.texto);
     case kSimple: return sqlite3_result_double(ctx, Simple(d));
     case kDoble: return sqlite3_result_double(ctx, Doble(d));
-    case kFechaHora: return TextoUnaVez(c, ctx, i, [&](std::string& s) { TextoFecha(Doble(d), s); });
-    case kTexto: return TextoUnaVez(c, ctx, i, [&](std::string& s) { c.formato->Texto(d, s); });
-    case kMemo: return TextoUnaVez(c, ctx, i, [&](std::string& s) { c.formato->Texto(Largo(c, d), s); });
-    case kGuid: return TextoUnaVez(c, ctx, i, [&](std::string& s) { TextoGuid(d, s); });
+    case kFechaHora: return TextoDe(c, ctx, h, d, true, [&](std::string& s) { TextoFecha(Doble(d), s); });
+    case kTexto: return TextoDe(c, ctx, h, d, true, [&](std::string& s) { c.formato->Texto(d, s); });
+    case kMemo: return TextoDe(c, ctx, h, d, false, [&](std::string& s) { c.formato->Texto(Largo(c, d), s); });
+    case kGuid: return TextoDe(c, ctx, h, d, true, [&](std::string& s) { TextoGuid(d, s); });
     case kOle: d = Largo(c, d); [[fallthrough]];
     case kBinario: return sqlite3_result_blob(ctx, d.data(), static_cast<int>(d.size()), SQLITE_TRANSIENT);
     default: {
@@ -272,8 +303,7 @@ int Abre(sqlite3_vtab* vt, sqlite3_vtab_cursor** cur) {
     c->tabla = v->tabla;
     c->formato = &v->archivo->Formato();
     c->cruda = c->formato->NuevaFila();
-    c->textos.resize(v->tabla->columnas.size());
-    c->deFila.assign(v->tabla->columnas.size(), 0);
+    c->hechos.resize(v->tabla->columnas.size());
     *cur = &c.release()->base;
     return SQLITE_OK;
   } catch (const std::bad_alloc&) {

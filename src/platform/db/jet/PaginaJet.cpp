@@ -119,6 +119,26 @@ const Decodificador& Jet4() {
 }
 
 void TextoUtf8(Bytes d, std::string& s) {
+  // Compressed text with no two-byte run, the usual case: each byte is a
+  // character of U+0001-U+00FF, one or two bytes of UTF-8.
+  if (d.size() >= 2 && d[0] == 0xFF && d[1] == 0xFE) {
+    s.resize(2 * d.size());
+    char* p = s.data();
+    std::size_t i = 2;
+    for (; i < d.size() && d[i] != 0; ++i) {
+      std::uint8_t b = d[i];
+      if (b < 0x80) {
+        *p++ = static_cast<char>(b);
+      } else {
+        *p++ = static_cast<char>(0xC0 | (b >> 6));
+        *p++ = static_cast<char>(0x80 | (b & 0x3F));
+      }
+    }
+    if (i == d.size()) {
+      s.resize(static_cast<std::size_t>(p - s.data()));
+      return;
+    }
+  }
   // At most three bytes per byte read: a one-byte character gives up to three.
   s.resize(3 * d.size() + 3);
   Utf16 u(s.data());

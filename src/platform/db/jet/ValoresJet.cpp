@@ -8,10 +8,6 @@ namespace velorina::jet {
 
 namespace {
 
-void ExigeRango(Bytes b, std::size_t i, std::size_t n) {
-  if (i > b.size() || n > b.size() - i) Falla("un dato se sale de su página");
-}
-
 // Civil date of a day count since 1970-01-01.
 void Civil(std::int64_t z, int& anio, int& mes, int& dia) {
   z += 719468;
@@ -35,15 +31,7 @@ void Digitos(std::string& s, int n, int ancho) {
 
 void Falla(const std::string& que) { throw ErrorJet(que); }
 
-std::uint16_t Le16(Bytes b, std::size_t i) {
-  ExigeRango(b, i, 2);
-  return static_cast<std::uint16_t>(b[i] | (b[i + 1] << 8));
-}
-
-std::uint32_t Le32(Bytes b, std::size_t i) {
-  ExigeRango(b, i, 4);
-  return b[i] | (b[i + 1] << 8) | (b[i + 2] << 16) | (static_cast<std::uint32_t>(b[i + 3]) << 24);
-}
+void FueraDePagina() { Falla("un dato se sale de su página"); }
 
 Puntero PunteroDe(Bytes datos) {
   if (datos.size() < 4) Falla("un registro movido no dice adónde");

@@ -44,8 +44,17 @@ struct ColumnaJet {
   int escala = 0;          // Decimal: digits after the point
 };
 
-std::uint16_t Le16(Bytes b, std::size_t i);
-std::uint32_t Le32(Bytes b, std::size_t i);
+// Little-endian numbers inside the buffer, or ErrorJet; inline, since a
+// scan reads several for every value.
+[[noreturn]] void FueraDePagina();
+inline std::uint16_t Le16(Bytes b, std::size_t i) {
+  if (i > b.size() || b.size() - i < 2) [[unlikely]] FueraDePagina();
+  return static_cast<std::uint16_t>(b[i] | (b[i + 1] << 8));
+}
+inline std::uint32_t Le32(Bytes b, std::size_t i) {
+  if (i > b.size() || b.size() - i < 4) [[unlikely]] FueraDePagina();
+  return b[i] | (b[i + 1] << 8) | (b[i + 2] << 16) | (static_cast<std::uint32_t>(b[i + 3]) << 24);
+}
 
 // Where a moved row or a long value's row is: page and slot.
 struct Puntero {
