@@ -206,17 +206,40 @@ std::uint32_t ArchivoJet::Paginas(const TablaJet& t) const {
 }
 
 Bytes ArchivoJet::Lee(std::uint32_t n, Pagina& pagina) const {
+  LeeVarias(n, 1, pagina.data());
+  return Bytes(pagina.data(), formato_.TamanoPagina());
+}
+
+std::uint32_t ArchivoJet::LeeVarias(std::uint32_t n, std::uint32_t k, std::uint8_t* destino) const {
   const std::size_t tamano = formato_.TamanoPagina();
+  // Past the pages the file had when opened only `n` itself is tried, so a
+  // file cut short since says so.
+  k = n < paginas_ ? static_cast<std::uint32_t>(std::min<std::uint64_t>(k, paginas_ - n)) : 1;
   auto desde = static_cast<off_t>(n) * static_cast<off_t>(tamano);
+  const std::size_t total = k * tamano;
   std::size_t hecho = 0;
-  while (hecho < tamano) {
-    ssize_t r = ::pread(fd_, pagina.data() + hecho, tamano - hecho, desde + static_cast<off_t>(hecho));
+  while (hecho < total) {
+    ssize_t r = ::pread(fd_, destino + hecho, total - hecho, desde + static_cast<off_t>(hecho));
     if (r < 0 && errno == EINTR) continue;
     if (r < 0) throw ErrorJet("no se pudo leer la página " + std::to_string(n) + ": " + std::strerror(errno));
-    if (r == 0) throw ErrorJet("falta la página " + std::to_string(n) + ": el archivo está truncado");
+    if (r == 0) break;
     hecho += static_cast<std::size_t>(r);
   }
-  return Bytes(pagina.data(), tamano);
+  if (hecho < tamano) throw ErrorJet("falta la página " + std::to_string(n) + ": el archivo está truncado");
+  return static_cast<std::uint32_t>(hecho / tamano);
+}
+
+Bytes Ventana::Lee(const ArchivoJet& archivo, std::uint32_t n) {
+  const std::size_t tamano = archivo.Formato().TamanoPagina();
+  if (n < primera_ || n - primera_ >= cuantas_) {
+    const auto maximo = static_cast<std::uint32_t>(kBytes / tamano);
+    largo_ = cuantas_ != 0 && n == primera_ + cuantas_ ? std::min(2 * largo_, maximo) : 1;
+    datos_.resize(static_cast<std::size_t>(largo_) * tamano);
+    cuantas_ = 0;  // until the read succeeds
+    cuantas_ = archivo.LeeVarias(n, largo_, datos_.data());
+    primera_ = n;
+  }
+  return Bytes(datos_.data() + static_cast<std::size_t>(n - primera_) * tamano, tamano);
 }
 
 MapaPaginas::MapaPaginas(const ArchivoJet& archivo, const std::vector<std::uint8_t>& mapa)

@@ -40,6 +40,9 @@ class ArchivoJet {
   const std::vector<std::pair<std::string, std::string>>& Danadas() const { return danadas_; }
   // Page `n`, whole, read into `pagina`; throws ErrorJet past the end of the file.
   Bytes Lee(std::uint32_t n, Pagina& pagina) const;
+  // Pages `n` to `n + k - 1`, as many as the file holds (at least `n`), read
+  // into `destino` in one call; how many were read.
+  std::uint32_t LeeVarias(std::uint32_t n, std::uint32_t k, std::uint8_t* destino) const;
 
  private:
   std::string ruta_;
@@ -55,6 +58,22 @@ class ArchivoJet {
 
 // "El archivo '…' está dañado: …." naming the file and what is wrong.
 std::string MensajeDanado(const std::string& ruta, const std::string& que);
+
+// The pages of a scan, read ahead: pages asked for one after another are
+// read more at a time (up to 128 KiB a call), and a jump starts again from
+// one, so a table spread among others' pages costs no more than before.
+class Ventana {
+ public:
+  // Page `n`, valid until the next call.
+  Bytes Lee(const ArchivoJet& archivo, std::uint32_t n);
+
+ private:
+  static constexpr std::size_t kBytes = 128 * 1024;
+  std::vector<std::uint8_t> datos_;
+  std::uint32_t primera_ = 0;
+  std::uint32_t cuantas_ = 0;  // pages held, from `primera_`
+  std::uint32_t largo_ = 1;    // pages the next read asks for
+};
 
 // The pages a usage map marks, in order: an inline bitmap (type 0) or a list
 // of map pages, each a bitmap of its own stretch of the file (type 1).

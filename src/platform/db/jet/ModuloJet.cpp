@@ -42,7 +42,7 @@ struct CursorJet {
   const TablaJet* tabla = nullptr;
   const Decodificador* formato = nullptr;
   std::unique_ptr<MapaPaginas> mapa;
-  Pagina bufPagina{};
+  Ventana ventana;  // the pages the scan walks
   Pagina bufOtra{};
   Pagina bufLargo{};  // a long value's own: a moved row may still be read from bufOtra
   Bytes pagina;  // the data page being read
@@ -135,7 +135,7 @@ void Avanza(CursorJet& c) {
         c.fin = true;
         return;
       }
-      c.pagina = c.archivo->Lee(c.numero, c.bufPagina);
+      c.pagina = c.ventana.Lee(*c.archivo, c.numero);
       // A page the map still names after the table let it go belongs to another now.
       if (c.formato->DuenoPaginaDatos(c.pagina, c.numero) != c.tabla->definicion) {
         c.filas = 0;
