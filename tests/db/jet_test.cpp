@@ -237,6 +237,51 @@ TEST_P(JetEscrito, TablaConMapaDePaginasDeMapa) {
   EXPECT_EQ(n, kFilas);
 }
 
+// A period's bounds on a date column are checked by the scan itself: every
+// comparison answers as SQLite answers it on the table's copy (a date with a
+// time after the day's bare text, Null never), and the scan does check them.
+TEST_P(JetEscrito, CondicionesDeFechaComoLasContestaSqlite) {
+  using datos::jet::TipoJet;
+  DirTemporal dir{"jet-fechas"};
+  const std::string ruta = dir.ruta() + "/fechas.mdb";
+  {
+    datos::jet::OpcionesJet o;
+    o.version = GetParam();
+    datos::jet::ArchivoJet a(ruta, o);
+    int t = a.Tabla("FECHAS", {{"N", TipoJet::Long}, {"F", TipoJet::FechaHora}});
+    const std::vector<Valor> fechas = {"2025-12-31 23:59:59", "2026-01-01", "2026-01-15", Nulo{},
+                                       "2026-01-31",          "2026-01-31 10:00:00", "2026-02-01", "1899-12-30"};
+    for (std::size_t i = 0; i < fechas.size(); ++i) a.Fila(t, {static_cast<int>(i), fechas[i]});
+    a.Termina();
+  }
+  auto filas = [](Conexion& cnn, const std::string& sql, const std::vector<Valor>& p = {}) {
+    Recordset rs;
+    rs.Open(sql, cnn, p);
+    std::string s;
+    for (; !rs.Eof(); rs.MoveNext()) s += ComoTexto(rs.Campo(0)) + " ";
+    return s;
+  };
+  Conexion escaneo, copia;  // a query with a parameter reads a copy of the table, which SQLite filters
+  escaneo.Open(Cadena(ruta));
+  copia.Open(Cadena(ruta));
+  const char* condiciones[] = {
+      "F BETWEEN #01/01/2026# AND #01/31/2026#", "F >= '2026-01-31'", "F > '2026-01-31'", "F < '2026-02-01'",
+      "F <= '2026-01-31 10:00:00'", "F = '2026-01-15'", "'2026-01-15' < F", "F > 5", "F = NULL",
+      "F > '2026-01-01' COLLATE NOCASE", "F >= '' AND F < 'A'", "F BETWEEN #01/01/2026# AND #01/31/2026# AND N > 1",
+  };
+  for (const char* c : condiciones) {
+    std::string sql = std::string("SELECT N FROM FECHAS WHERE ") + c;
+    EXPECT_EQ(filas(escaneo, sql + " ORDER BY N"), filas(copia, sql + " AND ? = 1 ORDER BY N", {1})) << c;
+  }
+  EXPECT_EQ(filas(escaneo, "SELECT N FROM FECHAS WHERE F BETWEEN #01/01/2026# AND #01/31/2026# ORDER BY N"), "1 2 4 ");
+  Recordset plan;
+  plan.Open("EXPLAIN SELECT N FROM FECHAS WHERE F >= '2026-01-01'", escaneo);
+  bool filtra = false;
+  for (; !plan.Eof(); plan.MoveNext())
+    filtra |= ComoTexto(plan.Campo(1)) == "VFilter" && ComoTexto(plan.Campo(5)).find(':') != std::string::npos;
+  EXPECT_TRUE(filtra) << "la condición no llegó a la tabla";
+}
+
 INSTANTIATE_TEST_SUITE_P(, JetEscrito, ::testing::Values(datos::jet::VersionJet::Jet4, datos::jet::VersionJet::Jet3),
                          [](const auto& i) { return i.param == datos::jet::VersionJet::Jet3 ? "Jet3" : "Jet4"; });
 

@@ -3,6 +3,7 @@
 // of its usage map. Values are decoded only when SQLite asks for them.
 #include "ModuloJet.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -35,6 +36,17 @@ struct Hecho {
   std::vector<std::uint8_t> crudo;
 };
 
+// A date column compared with a constant, checked by the scan itself (SQLite
+// then leaves it out): rows outside a period are skipped before any other
+// column is read. The test is SQLite's own for the column's TEXT affinity and
+// BINARY collation.
+struct CondicionFecha {
+  std::size_t columna = 0;
+  int op = 0;        // SQLITE_INDEX_CONSTRAINT_EQ, _GT, _LE, _LT or _GE
+  int tipo = 0;      // the constant's SQLite type
+  std::string valor;  // its text
+};
+
 // A scan of one table.
 struct CursorJet {
   sqlite3_vtab_cursor base{};
@@ -56,6 +68,7 @@ struct CursorJet {
   std::unique_ptr<FilaJet> cruda;
   std::string texto;
   std::vector<Hecho> hechos;  // one per column
+  std::vector<CondicionFecha> condiciones;
   std::uint64_t serie = 0;  // which row the cursor is on, counted from 1
   std::vector<std::uint8_t> largo;
   sqlite3_int64 id = 0;
@@ -124,7 +137,10 @@ Bytes Resuelve(CursorJet& c, EntradaFila e) {
   return e.fila;
 }
 
-// Moves to the next live row, reading pages as the map names them.
+bool Cumple(CursorJet& c);
+
+// Moves to the next live row that meets the scan's conditions, reading pages
+// as the map names them.
 void Avanza(CursorJet& c) {
   c.abierta = false;
   ++c.serie;
@@ -149,7 +165,9 @@ void Avanza(CursorJet& c) {
     if (e.borrada) continue;
     c.actual = Resuelve(c, e);
     c.id = (static_cast<sqlite3_int64>(c.numero) << 8) | c.fila;
-    return;
+    if (c.condiciones.empty() || Cumple(c)) return;
+    c.abierta = false;
+    ++c.serie;
   }
 }
 
@@ -207,7 +225,7 @@ bool EsTexto(int tipo) { return tipo == kFechaHora || tipo == kTexto || tipo == 
 // The column's text for this row from its bytes `d`; `repite`: whether the
 // same bytes always give the same text (a long value's point elsewhere).
 template <class F>
-void TextoDe(CursorJet& c, sqlite3_context* ctx, Hecho& h, Bytes d, bool repite, F&& decodifica) {
+void Decodifica(CursorJet& c, Hecho& h, Bytes d, bool repite, F&& decodifica) {
   bool mismo = repite && h.conocido && h.crudo.size() == d.size() &&
                (d.empty() || std::memcmp(h.crudo.data(), d.data(), d.size()) == 0);
   if (!mismo) {
@@ -220,7 +238,61 @@ void TextoDe(CursorJet& c, sqlite3_context* ctx, Hecho& h, Bytes d, bool repite,
   }
   h.nulo = false;
   h.serie = c.serie;
+}
+
+template <class F>
+void TextoDe(CursorJet& c, sqlite3_context* ctx, Hecho& h, Bytes d, bool repite, F&& decodifica) {
+  Decodifica(c, h, d, repite, decodifica);
   Texto(ctx, h.texto);
+}
+
+void AbreFila(CursorJet& c) {
+  if (!c.abierta) {
+    c.cruda->Abre(c.actual, c.tabla->variables);
+    c.abierta = true;
+  }
+}
+
+// A date column's text in this row; null for Null.
+const std::string* FechaDe(CursorJet& c, std::size_t k) {
+  Hecho& h = c.hechos[k];
+  if (h.serie != c.serie) {
+    AbreFila(c);
+    Bytes d;
+    if (c.cruda->Campo(c.tabla->columnas[k], d)) {
+      Decodifica(c, h, d, true, [&](std::string& s) { TextoFecha(Doble(d), s); });
+    } else {
+      h.nulo = true;
+      h.serie = c.serie;
+    }
+  }
+  return h.nulo ? nullptr : &h.texto;
+}
+
+// Whether the row passes every date condition, as SQLite would answer: a
+// Null on either side fails, text compares byte by byte, a blob is greater
+// than any text.
+bool Cumple(CursorJet& c) {
+  for (const CondicionFecha& k : c.condiciones) {
+    const std::string* f = FechaDe(c, k.columna);
+    if (f == nullptr || k.tipo == SQLITE_NULL) return false;
+    int r = -1;
+    if (k.tipo != SQLITE_BLOB) {
+      std::size_t n = std::min(f->size(), k.valor.size());
+      r = n == 0 ? 0 : std::memcmp(f->data(), k.valor.data(), n);
+      if (r == 0) r = f->size() < k.valor.size() ? -1 : f->size() > k.valor.size() ? 1 : 0;
+    }
+    bool pasa = false;
+    switch (k.op) {
+      case SQLITE_INDEX_CONSTRAINT_EQ: pasa = r == 0; break;
+      case SQLITE_INDEX_CONSTRAINT_GT: pasa = r > 0; break;
+      case SQLITE_INDEX_CONSTRAINT_GE: pasa = r >= 0; break;
+      case SQLITE_INDEX_CONSTRAINT_LT: pasa = r < 0; break;
+      case SQLITE_INDEX_CONSTRAINT_LE: pasa = r <= 0; break;
+    }
+    if (!pasa) return false;
+  }
+  return true;
 }
 
 void DaValor(CursorJet& c, sqlite3_context* ctx, int i) {
@@ -228,10 +300,7 @@ void DaValor(CursorJet& c, sqlite3_context* ctx, int i) {
   const ColumnaJet& col = c.tabla->columnas[k];
   Hecho& h = c.hechos[k];
   if (h.serie == c.serie) return h.nulo ? sqlite3_result_null(ctx) : Texto(ctx, h.texto);
-  if (!c.abierta) {
-    c.cruda->Abre(c.actual, c.tabla->variables);
-    c.abierta = true;
-  }
+  AbreFila(c);
   if (col.tipo == kSiNo) return sqlite3_result_int(ctx, c.cruda->Bit(col) ? -1 : 0);
   Bytes d;
   if (!c.cruda->Campo(col, d)) {
@@ -280,12 +349,65 @@ int Conecta(sqlite3* db, void* aux, int argc, const char* const* argv, sqlite3_v
   return SQLITE_OK;
 }
 
-// xBestIndex: always a full scan, its cost the table's size.
+bool Comparacion(int op) {
+  return op == SQLITE_INDEX_CONSTRAINT_EQ || op == SQLITE_INDEX_CONSTRAINT_GT || op == SQLITE_INDEX_CONSTRAINT_LE ||
+         op == SQLITE_INDEX_CONSTRAINT_LT || op == SQLITE_INDEX_CONSTRAINT_GE;
+}
+
+// xBestIndex: always a full scan, its cost the table's size. A date column
+// compared with a text constant (a period's bounds) is checked by the scan:
+// the plan names each as "column:operator ", in the order of xFilter's values.
 int MejorIndice(sqlite3_vtab* vt, sqlite3_index_info* info) {
-  auto filas = static_cast<double>(reinterpret_cast<TablaVirtual*>(vt)->tabla->filas);
-  info->estimatedCost = 10.0 + filas;
+  const TablaJet& t = *reinterpret_cast<TablaVirtual*>(vt)->tabla;
+  auto filas = static_cast<double>(t.filas);
+  std::string plan;
+  int n = 0;
+  try {
+    for (int i = 0; i < info->nConstraint; ++i) {
+      const auto& k = info->aConstraint[i];
+      if (!k.usable || k.iColumn < 0 || !Comparacion(k.op)) continue;
+      if (t.columnas[static_cast<std::size_t>(k.iColumn)].tipo != kFechaHora) continue;
+      sqlite3_value* constante = nullptr;
+      if (sqlite3_vtab_rhs_value(info, i, &constante) != SQLITE_OK || sqlite3_value_type(constante) != SQLITE_TEXT)
+        continue;
+      if (sqlite3_stricmp(sqlite3_vtab_collation(info, i), "BINARY") != 0) continue;
+      info->aConstraintUsage[i].argvIndex = ++n;
+      info->aConstraintUsage[i].omit = 1;
+      plan += std::to_string(k.iColumn) + ":" + std::to_string(k.op) + " ";
+    }
+  } catch (const std::bad_alloc&) {
+    return SQLITE_NOMEM;
+  }
+  if (n > 0) {
+    info->idxStr = sqlite3_mprintf("%s", plan.c_str());
+    if (info->idxStr == nullptr) return SQLITE_NOMEM;
+    info->needToFreeIdxStr = 1;
+  }
+  // The same scan either way; checking conditions here is a little cheaper.
+  info->estimatedCost = 10.0 + filas - n;
   info->estimatedRows = static_cast<sqlite3_int64>(filas) + 1;
   return SQLITE_OK;
+}
+
+// The conditions a plan names, with xFilter's values.
+std::vector<CondicionFecha> Condiciones(const char* plan, int argc, sqlite3_value** argv) {
+  std::vector<CondicionFecha> v;
+  for (int j = 0; plan != nullptr && *plan != '\0' && j < argc; ++j) {
+    char* fin = nullptr;
+    CondicionFecha k;
+    k.columna = std::strtoul(plan, &fin, 10);
+    k.op = static_cast<int>(std::strtol(fin + 1, &fin, 10));
+    plan = fin + 1;
+    k.tipo = sqlite3_value_type(argv[j]);
+    // A number is compared as its text, as the column's TEXT affinity makes it.
+    if (k.tipo != SQLITE_NULL && k.tipo != SQLITE_BLOB) {
+      const unsigned char* s = sqlite3_value_text(argv[j]);
+      if (s == nullptr) throw std::bad_alloc();
+      k.valor.assign(reinterpret_cast<const char*>(s), static_cast<std::size_t>(sqlite3_value_bytes(argv[j])));
+    }
+    v.push_back(std::move(k));
+  }
+  return v;
 }
 
 // xDisconnect, xDestroy.
@@ -318,9 +440,10 @@ int Cierra(sqlite3_vtab_cursor* cur) {
 }
 
 // xFilter: starts the scan again from the map's first page.
-int Filtra(sqlite3_vtab_cursor* cur, int, const char*, int, sqlite3_value**) {
+int Filtra(sqlite3_vtab_cursor* cur, int, const char* plan, int argc, sqlite3_value** argv) {
   auto* c = reinterpret_cast<CursorJet*>(cur);
   return Protegido(c, [&] {
+    c->condiciones = Condiciones(plan, argc, argv);
     c->mapa = std::make_unique<MapaPaginas>(*c->archivo, c->tabla->mapa);
     c->fin = false;
     c->filas = 0;

@@ -173,9 +173,6 @@ std::unique_ptr<Proveedor> AbreJet(const std::string& ruta, const jet::Decodific
   if (sqlite3_soft_heap_limit64(-1) == 0) sqlite3_soft_heap_limit64(kLimiteMemoria);
   if (jet::RegistraModuloJet(db, std::move(archivo)) != SQLITE_OK) ErrorSqlite(db);
   EjecutaSql(db, "PRAGMA temp_store=FILE");
-  // An ORDER BY sorts each batch it spills on a helper thread while the
-  // scan goes on: a second core shortens a long export.
-  EjecutaSql(db, "PRAGMA threads=1");
   EjecutaSql(db, "PRAGMA cache_size=" + std::to_string(kCachePaginas));
   EjecutaSql(db, "PRAGMA temp.cache_size=" + std::to_string(kCachePaginas));
   std::map<std::string, std::string> danadas;
