@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <string_view>
 #include <vector>
 
 #include "platform/db/jet/PaginaJet.h"
@@ -25,6 +26,20 @@ TEST(PaginaJet, TextoUcs2YComprimido) {
   // A 00 switches to two-byte characters and back.
   EXPECT_EQ(Texto({0xFF, 0xFE, 'a', 0, 0xAC, 0x20, 0, 'b'}), "a€b");
   EXPECT_EQ(Texto({0xFF, 0xFE}), "");
+  // Compressed runs longer than eight bytes, with an accent or a switch on
+  // either side of an eight-byte boundary.
+  auto comprimido = [](std::string_view t) {
+    std::vector<std::uint8_t> b = {0xFF, 0xFE};
+    b.insert(b.end(), t.begin(), t.end());
+    return b;
+  };
+  EXPECT_EQ(Texto(comprimido("Comisi\xF3n bancaria de se\xF1or G\xF3mez")), "Comisión bancaria de señor Gómez");
+  EXPECT_EQ(Texto(comprimido("12345678\xF1")), "12345678ñ");
+  EXPECT_EQ(Texto(comprimido("\xF1" "12345678abcdefgh")), "ñ12345678abcdefgh");
+  auto cambio = comprimido("abcdefghij");
+  cambio.insert(cambio.end(), {0, 0xAC, 0x20, 0, 'k'});
+  EXPECT_EQ(Texto(cambio), "abcdefghij€k");
+  EXPECT_EQ(Texto(comprimido(std::string_view("abcdefg\x7F\x01z", 10))), "abcdefg\x7F\x01z");
 }
 
 TEST(PaginaJet, FechasDeCualquierSiglo) {

@@ -1,5 +1,7 @@
 #include "PaginaJet.h"
 
+#include <cstring>
+
 namespace velorina::jet {
 
 namespace {
@@ -125,14 +127,25 @@ void TextoUtf8(Bytes d, std::string& s) {
     s.resize(2 * d.size());
     char* p = s.data();
     std::size_t i = 2;
-    for (; i < d.size() && d[i] != 0; ++i) {
+    while (i < d.size()) {
+      // Eight plain ASCII bytes at a time (none with the high bit, none zero).
+      for (std::uint64_t w; i + 8 <= d.size(); i += 8, p += 8) {
+        std::memcpy(&w, d.data() + i, 8);
+        if (((w | ((w & 0x7F7F7F7F7F7F7F7Full) + 0x7F7F7F7F7F7F7F7Full)) & 0x8080808080808080ull) !=
+            0x8080808080808080ull || (w & 0x8080808080808080ull) != 0)
+          break;
+        std::memcpy(p, &w, 8);
+      }
+      if (i >= d.size()) break;
       std::uint8_t b = d[i];
+      if (b == 0) break;
       if (b < 0x80) {
         *p++ = static_cast<char>(b);
       } else {
         *p++ = static_cast<char>(0xC0 | (b >> 6));
         *p++ = static_cast<char>(0x80 | (b & 0x3F));
       }
+      ++i;
     }
     if (i == d.size()) {
       s.resize(static_cast<std::size_t>(p - s.data()));
