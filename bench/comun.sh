@@ -37,3 +37,22 @@ mide() {
 lineas() { tr -cd '\n' <"$1" | wc -c; }
 razon() { awk -v x="$1" -v y="$2" 'BEGIN { if (y > 0) printf "%.2f", x / y; else print "-" }'; }
 mb() { awk -v k="$1" 'BEGIN { printf "%.1f MB", k / 1024 }'; }
+
+# REPETICIONES rounds over the commands whose letters are given, each round
+# running every one once (the command of letter x is the array CMD_x); fills
+# MEJOR[x] with "wall CPU peak" as mide does. Needs $TRABAJO.
+declare -A MEJOR
+mide_rondas() {
+  local x salida="$TRABAJO/time.txt"
+  MEJOR=()
+  for _ in $(seq 1 "$REPETICIONES"); do
+    for x in "$@"; do
+      local -n orden="CMD_$x"
+      /usr/bin/time -f '%e %U %S %M' -o "$salida" "${orden[@]}" >/dev/null
+      MEJOR[$x]=$(awk -v m="${MEJOR[$x]:-}" '{ cpu = $2 + $3; if (m == "") { print $1, cpu, $4; exit }
+        split(m, v, " "); w = ($1 < v[1]) ? $1 : v[1]; c = (cpu < v[2]) ? cpu : v[2]; k = ($4 > v[3]) ? $4 : v[3];
+        print w, c, k }' "$salida")
+      unset -n orden
+    done
+  done
+}

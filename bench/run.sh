@@ -48,28 +48,38 @@ SQL_CREDITOS="SELECT FAC_NUM,FAC_CIA,FAC_FEC,FAC_CLI,FAC_AGE,FAC_NET FROM FACTUR
 # Warm the page cache so every timing reads the same way.
 cat "$DATOS"/*.mdb "$JET"/*.mdb "$JET3"/*.mdb >/dev/null
 
-read -r t_a c_a m_a < <(mide sqlite3 -readonly "$DATOS/dbcon$AA.mdb" "$SQL_CONTABLE")
-read -r t_p c_p m_p < <(mide sqlite3 -readonly "$DATOS/dbcon$AA.mdb" "$SQL_PAGOS")
-read -r t_b c_b m_b < <(mide "$BIN/velorina-export" comprobantes --ini "$TRABAJO/movi.ini" --desde "$DESDE" --hasta "$HASTA" \
-  --tipo 4 --salida "$TRABAJO/con.txt" --reemplazar)
-read -r t_c c_c m_c < <(mide "$BIN/velorina-export" comprobantes --ini "$TRABAJO/movi.ini" --desde "$DESDE" --hasta "$HASTA" \
-  --tipo 4 --zona "$ZONA" --salida "$TRABAJO/conzona.txt" --reemplazar)
-read -r t_q c_q m_q < <(mide sqlite3 -readonly "$DATOS/dbmov$AA.mdb" "$SQL_CREDITOS")
-read -r t_d c_d m_d < <(mide "$BIN/velorina-export" creditos --ini "$TRABAJO/movi.ini" --desde "$DESDE" --hasta "$HASTA" \
-  --salida "$TRABAJO/cre.txt" --reemplazar)
+# Each command, by its letter in the report below (mide_rondas reads them by name).
+# shellcheck disable=SC2034,SC2016
+X=("$BIN/velorina-export")
+CMD_a=(sqlite3 -readonly "$DATOS/dbcon$AA.mdb" "$SQL_CONTABLE")
+CMD_p=(sqlite3 -readonly "$DATOS/dbcon$AA.mdb" "$SQL_PAGOS")
+CMD_b=("${X[@]}" comprobantes --ini "$TRABAJO/movi.ini" --desde "$DESDE" --hasta "$HASTA" --tipo 4
+  --salida "$TRABAJO/con.txt" --reemplazar)
+CMD_c=("${X[@]}" comprobantes --ini "$TRABAJO/movi.ini" --desde "$DESDE" --hasta "$HASTA" --tipo 4 --zona "$ZONA"
+  --salida "$TRABAJO/conzona.txt" --reemplazar)
+CMD_q=(sqlite3 -readonly "$DATOS/dbmov$AA.mdb" "$SQL_CREDITOS")
+CMD_d=("${X[@]}" creditos --ini "$TRABAJO/movi.ini" --desde "$DESDE" --hasta "$HASTA" --salida "$TRABAJO/cre.txt"
+  --reemplazar)
 # Jet 4 files: (e) both accounting queries in one sqlite3 run on the stand-in,
 # (m) mdb-export dumping the two tables they read, (j) the export.
-read -r t_e c_e m_e < <(mide sqlite3 -readonly "$DATOS/dbcon$AA.mdb" "$SQL_CONTABLE; $SQL_PAGOS")
-read -r t_m c_m m_m < <(mide sh -c 'mdb-export "$1" MOVIMIENTO && mdb-export "$1" EGRESOS' sh "$JET/dbcon$AA.mdb")
-read -r t_j c_j m_j < <(mide "$BIN/velorina-export" comprobantes --ini "$TRABAJO/movi-jet.ini" --desde "$DESDE" \
-  --hasta "$HASTA" --tipo 4 --salida "$TRABAJO/con-jet.txt" --reemplazar)
-read -r t_k c_k m_k < <(mide "$BIN/velorina-export" creditos --ini "$TRABAJO/movi-jet.ini" --desde "$DESDE" \
-  --hasta "$HASTA" --salida "$TRABAJO/cre-jet.txt" --reemplazar)
+CMD_e=(sqlite3 -readonly "$DATOS/dbcon$AA.mdb" "$SQL_CONTABLE; $SQL_PAGOS")
+CMD_m=(sh -c 'mdb-export "$1" MOVIMIENTO && mdb-export "$1" EGRESOS' sh "$JET/dbcon$AA.mdb")
+CMD_j=("${X[@]}" comprobantes --ini "$TRABAJO/movi-jet.ini" --desde "$DESDE" --hasta "$HASTA" --tipo 4
+  --salida "$TRABAJO/con-jet.txt" --reemplazar)
+CMD_k=("${X[@]}" creditos --ini "$TRABAJO/movi-jet.ini" --desde "$DESDE" --hasta "$HASTA"
+  --salida "$TRABAJO/cre-jet.txt" --reemplazar)
 # Jet 3 files: (g) the accounting export, (h) the credits export.
-read -r t_g c_g m_g < <(mide "$BIN/velorina-export" comprobantes --ini "$TRABAJO/movi-jet3.ini" --desde "$DESDE" \
-  --hasta "$HASTA" --tipo 4 --salida "$TRABAJO/con-jet3.txt" --reemplazar)
-read -r t_h c_h m_h < <(mide "$BIN/velorina-export" creditos --ini "$TRABAJO/movi-jet3.ini" --desde "$DESDE" \
-  --hasta "$HASTA" --salida "$TRABAJO/cre-jet3.txt" --reemplazar)
+CMD_g=("${X[@]}" comprobantes --ini "$TRABAJO/movi-jet3.ini" --desde "$DESDE" --hasta "$HASTA" --tipo 4
+  --salida "$TRABAJO/con-jet3.txt" --reemplazar)
+CMD_h=("${X[@]}" creditos --ini "$TRABAJO/movi-jet3.ini" --desde "$DESDE" --hasta "$HASTA"
+  --salida "$TRABAJO/cre-jet3.txt" --reemplazar)
+
+# REPETICIONES rounds, each running every command once, so that a machine
+# that is slower for a while slows every command alike; each keeps its best.
+mide_rondas a p b c q d e m j k g h
+for x in a p b c q d e m j k g h; do
+  read -r "t_$x" "c_$x" "m_$x" <<<"${MEJOR[$x]}"
+done
 # The same lines (within a voucher the SQL leaves the order open).
 cmp -s <(sort "$TRABAJO/con.txt") <(sort "$TRABAJO/con-jet.txt") && cmp -s "$TRABAJO/cre.txt" "$TRABAJO/cre-jet.txt" \
   && iguales="sí" || iguales="NO"
@@ -103,6 +113,32 @@ echo "(g)/(e)         $(razon "$t_g" "$t_e")   $(razon "$c_g" "$c_e")   <= 1.0"
 echo "archivos Jet iguales a los de la forma SQLite: $iguales"
 echo "archivos Jet 3 iguales a los de la forma SQLite: $iguales3"
 echo "memoria pico de las exportaciones: objetivo < 64 MB"
+
+# ---- INSTRUCCIONES=1: the instructions (callgrind) of (e), (j) and (g) on a
+# tenth of the lines: the same on any machine, however busy.
+if [ "${INSTRUCCIONES:-0}" = 1 ]; then
+  exige valgrind
+  n=$((LINEAS / 10))
+  for d in s j4 j3; do
+    mkdir -p "$TRABAJO/i/$d"
+    case $d in
+      s) f=(--sqlite) ;; j4) f=() ;; j3) f=(--formato jet3) ;;
+    esac
+    "$BIN/velorina-muestra" --dir "$TRABAJO/i/$d" "${f[@]}" --lineas "$n" --anio "$ANIO" --semilla 1 >/dev/null
+    printf '{TYPE}=JET\r\n{SERVER}=%s/\r\n{DBNAME}=\r\n{USERNAME}=\r\n{PASSWORD}=\r\n' "$TRABAJO/i/$d" >"$TRABAJO/i/$d.ini"
+  done
+  instrucciones() {
+    valgrind --tool=callgrind --callgrind-out-file=/dev/null "$@" 2>&1 >/dev/null | awk '/refs:/ { gsub(",", "", $NF); print $NF }'
+  }
+  i_e=$(instrucciones sqlite3 -readonly "$TRABAJO/i/s/dbcon$AA.mdb" "$SQL_CONTABLE; $SQL_PAGOS")
+  exporta() { instrucciones "${X[@]}" comprobantes --ini "$TRABAJO/i/$1.ini" --desde "$DESDE" --hasta "$HASTA" --tipo 4 \
+    --salida "$TRABAJO/i/$1.txt" --reemplazar; }
+  i_j=$(exporta j4)
+  i_g=$(exporta j3)
+  echo
+  echo "instrucciones con $n líneas: (e) $i_e, (j) $i_j, (g) $i_g"
+  echo "(j)/(e) $(razon "$i_j" "$i_e")   (g)/(e) $(razon "$i_g" "$i_e")"
+fi
 
 # ---- The server path: bench/servidor.sh, on a PostgreSQL server of its own
 # (SERVIDOR=0 leaves it out).
