@@ -74,10 +74,20 @@ CMD_g=("${X[@]}" comprobantes --ini "$TRABAJO/movi-jet3.ini" --desde "$DESDE" --
 CMD_h=("${X[@]}" creditos --ini "$TRABAJO/movi-jet3.ini" --desde "$DESDE" --hasta "$HASTA"
   --salida "$TRABAJO/cre-jet3.txt" --reemplazar)
 
+# A month, as an accountant exports it: (f) both accounting queries for
+# March on the stand-in, (l) the export on the Jet 4 files, (n) on Jet 3.
+SQL_MES="${SQL_CONTABLE//$ANIO-12-31/$ANIO-03-31}; ${SQL_PAGOS//$ANIO-12-31/$ANIO-03-31}"
+SQL_MES=${SQL_MES//$ANIO-01-01/$ANIO-03-01}
+CMD_f=(sqlite3 -readonly "$DATOS/dbcon$AA.mdb" "$SQL_MES")
+CMD_l=("${X[@]}" comprobantes --ini "$TRABAJO/movi-jet.ini" --desde "01-03-$ANIO" --hasta "31-03-$ANIO" --tipo 4
+  --salida "$TRABAJO/mes-jet.txt" --reemplazar)
+CMD_n=("${X[@]}" comprobantes --ini "$TRABAJO/movi-jet3.ini" --desde "01-03-$ANIO" --hasta "31-03-$ANIO" --tipo 4
+  --salida "$TRABAJO/mes-jet3.txt" --reemplazar)
+
 # REPETICIONES rounds, each running every command once, so that a machine
 # that is slower for a while slows every command alike; each keeps its best.
-mide_rondas a p b c q d e m j k g h
-for x in a p b c q d e m j k g h; do
+mide_rondas a p b c q d e m j k g h f l n
+for x in a p b c q d e m j k g h f l n; do
   read -r "t_$x" "c_$x" "m_$x" <<<"${MEJOR[$x]}"
 done
 # The same lines (within a voucher the SQL leaves the order open).
@@ -101,6 +111,9 @@ printf '%-44s %8s %8s %9s %s\n' "(j) comprobantes --tipo 4, archivos Jet" "$t_j"
 printf '%-44s %8s %8s %9s %s\n' "(k) creditos, archivos Jet" "$t_k" "$c_k" "$(lineas "$TRABAJO/cre-jet.txt")" "$(mb "$m_k")"
 printf '%-44s %8s %8s %9s %s\n' "(g) comprobantes --tipo 4, archivos Jet 3" "$t_g" "$c_g" "$(lineas "$TRABAJO/con-jet3.txt")" "$(mb "$m_g")"
 printf '%-44s %8s %8s %9s %s\n' "(h) creditos, archivos Jet 3" "$t_h" "$c_h" "$(lineas "$TRABAJO/cre-jet3.txt")" "$(mb "$m_h")"
+printf '%-44s %8s %8s\n' "(f) sqlite3, las dos consultas, marzo" "$t_f" "$c_f"
+printf '%-44s %8s %8s %9s %s\n' "(l) comprobantes de marzo, archivos Jet" "$t_l" "$c_l" "$(lineas "$TRABAJO/mes-jet.txt")" "$(mb "$m_l")"
+printf '%-44s %8s %8s %9s %s\n' "(n) comprobantes de marzo, archivos Jet 3" "$t_n" "$c_n" "$(lineas "$TRABAJO/mes-jet3.txt")" "$(mb "$m_n")"
 echo
 echo "                 real    CPU    objetivo"
 echo "(b)/(a)         $(razon "$t_b" "$t_a")   $(razon "$c_b" "$c_a")   <= 1.5"
@@ -110,6 +123,8 @@ echo "(d)/(q)         $(razon "$t_d" "$t_q")   $(razon "$c_d" "$c_q")   <= 2"
 echo "(j)/(e)         $(razon "$t_j" "$t_e")   $(razon "$c_j" "$c_e")   <= 1.5"
 echo "(j)/(m)         $(razon "$t_j" "$t_m")   $(razon "$c_j" "$c_m")   < 1"
 echo "(g)/(e)         $(razon "$t_g" "$t_e")   $(razon "$c_g" "$c_e")   <= 1.0"
+echo "(l)/(f)         $(razon "$t_l" "$t_f")   $(razon "$c_l" "$c_f")   (un mes, Jet 4)"
+echo "(n)/(f)         $(razon "$t_n" "$t_f")   $(razon "$c_n" "$c_f")   (un mes, Jet 3)"
 echo "archivos Jet iguales a los de la forma SQLite: $iguales"
 echo "archivos Jet 3 iguales a los de la forma SQLite: $iguales3"
 echo "memoria pico de las exportaciones: objetivo < 64 MB"
@@ -131,13 +146,16 @@ if [ "${INSTRUCCIONES:-0}" = 1 ]; then
     valgrind --tool=callgrind --callgrind-out-file=/dev/null "$@" 2>&1 >/dev/null | awk '/refs:/ { gsub(",", "", $NF); print $NF }'
   }
   i_e=$(instrucciones sqlite3 -readonly "$TRABAJO/i/s/dbcon$AA.mdb" "$SQL_CONTABLE; $SQL_PAGOS")
-  exporta() { instrucciones "${X[@]}" comprobantes --ini "$TRABAJO/i/$1.ini" --desde "$DESDE" --hasta "$HASTA" --tipo 4 \
+  i_f=$(instrucciones sqlite3 -readonly "$TRABAJO/i/s/dbcon$AA.mdb" "$SQL_MES")
+  exporta() { instrucciones "${X[@]}" comprobantes --ini "$TRABAJO/i/$1.ini" --desde "$2" --hasta "$3" --tipo 4 \
     --salida "$TRABAJO/i/$1.txt" --reemplazar; }
-  i_j=$(exporta j4)
-  i_g=$(exporta j3)
+  i_j=$(exporta j4 "$DESDE" "$HASTA")
+  i_g=$(exporta j3 "$DESDE" "$HASTA")
+  i_l=$(exporta j4 "01-03-$ANIO" "31-03-$ANIO")
+  i_n=$(exporta j3 "01-03-$ANIO" "31-03-$ANIO")
   echo
-  echo "instrucciones con $n líneas: (e) $i_e, (j) $i_j, (g) $i_g"
-  echo "(j)/(e) $(razon "$i_j" "$i_e")   (g)/(e) $(razon "$i_g" "$i_e")"
+  echo "instrucciones con $n líneas: (e) $i_e, (j) $i_j, (g) $i_g; un mes: (f) $i_f, (l) $i_l, (n) $i_n"
+  echo "(j)/(e) $(razon "$i_j" "$i_e")   (g)/(e) $(razon "$i_g" "$i_e")   (l)/(f) $(razon "$i_l" "$i_f")   (n)/(f) $(razon "$i_n" "$i_f")"
 fi
 
 # ---- The server path: bench/servidor.sh, on a PostgreSQL server of its own
