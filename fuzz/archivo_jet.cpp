@@ -1,8 +1,8 @@
 // A whole Access file (Jet 4 or Jet 3), damaged anywhere (header, catalog, table definitions,
 // usage maps, data pages, long values) or cut short, opened through the
-// database client: every table scanned with all its columns, then a join of
-// two tables with a parameter, which reads them through their temporary
-// copies.
+// database client: every table scanned with all its columns (and, where it
+// has a date, for a period, which the scan checks itself), then a join of two
+// tables with a parameter, which reads them through their temporary copies.
 //
 // Any bytes: no crash, no hang, no leak; a failure is an ErrorEjecucion with
 // a description, never SQLite's or libmdb's English. (That libmdb writes
@@ -52,6 +52,7 @@ bool Corchetes(const std::string& nombre, std::string& salida) {
 struct Tabla {
   std::string nombre;
   std::string columna;  // its first column
+  std::string fecha;    // its first date column, if any
 };
 
 // The tables the reader itself finds, before the client opens the file.
@@ -63,8 +64,11 @@ std::vector<Tabla> Tablas() {
     jet::ArchivoJet archivo(Ruta(), jet3 ? jet::Jet3(codigo) : jet::Jet4());
     for (const jet::TablaJet& t : archivo.Tablas()) {
       Tabla x;
-      if (!t.columnas.empty() && Corchetes(t.nombre, x.nombre) && Corchetes(t.columnas[0].nombre, x.columna))
-        r.push_back(x);
+      if (t.columnas.empty() || !Corchetes(t.nombre, x.nombre) || !Corchetes(t.columnas[0].nombre, x.columna))
+        continue;
+      for (const jet::ColumnaJet& c : t.columnas)
+        if (c.tipo == jet::kFechaHora && x.fecha.empty()) Corchetes(c.nombre, x.fecha);
+      r.push_back(x);
     }
   } catch (const ErrorEjecucion&) {
   }
@@ -101,6 +105,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* datos, std::size_t n) 
   for (const Tabla& t : tablas) {
     try {
       Recorre(cnn, "SELECT * FROM " + t.nombre);
+    } catch (const ErrorEjecucion& e) {
+      EnEspanol(e);
+    }
+    if (t.fecha.empty()) continue;
+    try {
+      Recorre(cnn, "SELECT * FROM " + t.nombre + " WHERE " + t.fecha + " BETWEEN #01/01/1990# AND #12/31/2030#");
     } catch (const ErrorEjecucion& e) {
       EnEspanol(e);
     }

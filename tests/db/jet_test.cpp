@@ -268,6 +268,7 @@ TEST_P(JetEscrito, CondicionesDeFechaComoLasContestaSqlite) {
       "F BETWEEN #01/01/2026# AND #01/31/2026#", "F >= '2026-01-31'", "F > '2026-01-31'", "F < '2026-02-01'",
       "F <= '2026-01-31 10:00:00'", "F = '2026-01-15'", "'2026-01-15' < F", "F > 5", "F = NULL",
       "F > '2026-01-01' COLLATE NOCASE", "F >= '' AND F < 'A'", "F BETWEEN #01/01/2026# AND #01/31/2026# AND N > 1",
+      "F IN ('2026-01-15', '2026-01-31')", "F < '2026-01-01' OR F > '2026-01-31'", "NOT (F < '2026-01-31')",
   };
   for (const char* c : condiciones) {
     std::string sql = std::string("SELECT N FROM FECHAS WHERE ") + c;
