@@ -222,8 +222,9 @@ void ResultadoDecimal(sqlite3_context* ctx, const Decimal& d, int escala, std::s
 
 bool EsTexto(int tipo) { return tipo == kFechaHora || tipo == kTexto || tipo == kMemo || tipo == kGuid; }
 
-// The column's text for this row from its bytes `d`; `repite`: whether the
-// same bytes always give the same text (a long value's point elsewhere).
+// The column's text for this row from its bytes `d`. `repite`: whether the
+// same bytes always give the same text; not so for a Memo, whose bytes may
+// only point to where its text lies.
 template <class F>
 void Decodifica(CursorJet& c, Hecho& h, Bytes d, bool repite, F&& decodifica) {
   bool mismo = repite && h.conocido && h.crudo.size() == d.size() &&
