@@ -20,6 +20,14 @@ exige() {
   done
 }
 
+# "wall CPU peak" kept so far ($1, empty at first) with one more run, as GNU
+# time wrote it in $2: the lowest times, the highest peak.
+mejor_de() {
+  awk -v m="$1" '{ cpu = $2 + $3; if (m == "") { print $1, cpu, $4; exit }
+    split(m, v, " "); w = ($1 < v[1]) ? $1 : v[1]; c = (cpu < v[2]) ? cpu : v[2]; k = ($4 > v[3]) ? $4 : v[3];
+    print w, c, k }' "$2"
+}
+
 # Best of REPETICIONES runs of one command, from GNU time: wall seconds, CPU
 # seconds (user + system) and peak resident kilobytes (the highest seen).
 # CPU time is the steadier figure on a busy machine. Needs $TRABAJO.
@@ -27,9 +35,7 @@ mide() {
   local salida="$TRABAJO/time.txt" mejor=""
   for _ in $(seq 1 "$REPETICIONES"); do
     /usr/bin/time -f '%e %U %S %M' -o "$salida" "$@" >/dev/null
-    mejor=$(awk -v m="$mejor" '{ cpu = $2 + $3; if (m == "") { print $1, cpu, $4; exit }
-      split(m, v, " "); w = ($1 < v[1]) ? $1 : v[1]; c = (cpu < v[2]) ? cpu : v[2]; k = ($4 > v[3]) ? $4 : v[3];
-      print w, c, k }' "$salida")
+    mejor=$(mejor_de "$mejor" "$salida")
   done
   echo "$mejor"
 }
@@ -49,9 +55,7 @@ mide_rondas() {
     for x in "$@"; do
       local -n orden="CMD_$x"
       /usr/bin/time -f '%e %U %S %M' -o "$salida" "${orden[@]}" >/dev/null
-      MEJOR[$x]=$(awk -v m="${MEJOR[$x]:-}" '{ cpu = $2 + $3; if (m == "") { print $1, cpu, $4; exit }
-        split(m, v, " "); w = ($1 < v[1]) ? $1 : v[1]; c = (cpu < v[2]) ? cpu : v[2]; k = ($4 > v[3]) ? $4 : v[3];
-        print w, c, k }' "$salida")
+      MEJOR[$x]=$(mejor_de "${MEJOR[$x]:-}" "$salida")
       unset -n orden
     done
   done

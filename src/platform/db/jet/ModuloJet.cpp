@@ -220,7 +220,7 @@ void ResultadoDecimal(sqlite3_context* ctx, const Decimal& d, int escala, std::s
   Texto(ctx, texto);
 }
 
-bool EsTexto(int tipo) { return tipo == kFechaHora || tipo == kTexto || tipo == kMemo || tipo == kGuid; }
+bool EsTexto(int tipo) { return tipo == kTexto || tipo == kMemo || tipo == kGuid; }
 
 // The column's text for this row from its bytes `d`. `repite`: whether the
 // same bytes always give the same text; not so for a Memo, whose bytes may
@@ -301,6 +301,10 @@ void DaValor(CursorJet& c, sqlite3_context* ctx, int i) {
   const ColumnaJet& col = c.tabla->columnas[k];
   Hecho& h = c.hechos[k];
   if (h.serie == c.serie) return h.nulo ? sqlite3_result_null(ctx) : Texto(ctx, h.texto);
+  if (col.tipo == kFechaHora) {
+    const std::string* f = FechaDe(c, k);
+    return f ? Texto(ctx, *f) : sqlite3_result_null(ctx);
+  }
   AbreFila(c);
   if (col.tipo == kSiNo) return sqlite3_result_int(ctx, c.cruda->Bit(col) ? -1 : 0);
   Bytes d;
@@ -317,7 +321,6 @@ void DaValor(CursorJet& c, sqlite3_context* ctx, int i) {
     case kNumerico: return ResultadoDecimal(ctx, DecimalDe(d), col.escala, c.texto);
     case kSimple: return sqlite3_result_double(ctx, Simple(d));
     case kDoble: return sqlite3_result_double(ctx, Doble(d));
-    case kFechaHora: return TextoDe(c, ctx, h, d, true, [&](std::string& s) { TextoFecha(Doble(d), s); });
     case kTexto: return TextoDe(c, ctx, h, d, true, [&](std::string& s) { c.formato->Texto(d, s); });
     case kMemo: return TextoDe(c, ctx, h, d, false, [&](std::string& s) { c.formato->Texto(Largo(c, d), s); });
     case kGuid: return TextoDe(c, ctx, h, d, true, [&](std::string& s) { TextoGuid(d, s); });
