@@ -1,6 +1,5 @@
 #include "Avance.h"
 
-#include <cstdio>
 
 namespace velorina::cli {
 
@@ -25,16 +24,6 @@ void Avance::Borra() {
   if (!visible_) return;
   visible_ = false;
   salida_ << kInicio << kBorraFin << std::flush;
-}
-
-std::string TextoAvance(long lineas, std::chrono::steady_clock::duration transcurrido) {
-  const long s = static_cast<long>(std::chrono::duration_cast<std::chrono::seconds>(transcurrido).count());
-  char tiempo[32];
-  if (s >= 3600)
-    std::snprintf(tiempo, sizeof tiempo, "%ld:%02ld:%02ld", s / 3600, s / 60 % 60, s % 60);
-  else
-    std::snprintf(tiempo, sizeof tiempo, "%ld:%02ld", s / 60, s % 60);
-  return std::to_string(lineas) + (lineas == 1 ? " línea escrita, " : " líneas escritas, ") + tiempo;
 }
 
 }  // namespace velorina::cli

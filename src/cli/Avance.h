@@ -8,6 +8,8 @@
 #include <ostream>
 #include <string>
 
+#include "../export/Textos.h"
+
 namespace velorina::cli {
 
 class Avance {
@@ -35,8 +37,7 @@ class Avance {
   bool dibujada_ = false;
 };
 
-// "1234 líneas escritas, 0:07": the elapsed time as minutes and seconds
-// (hours too, from the first hour on).
-std::string TextoAvance(long lineas, std::chrono::steady_clock::duration transcurrido);
+// The text is the engines' own, the same the export windows show.
+using velorina::TextoAvance;
 
 }  // namespace velorina::cli

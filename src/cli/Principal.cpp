@@ -36,6 +36,7 @@ constexpr int kBien = 0;
 constexpr int kErrorEjecucion = 1;
 constexpr int kUso = 2;
 constexpr int kExiste = 3;
+constexpr int kSinCopia = 4;
 
 // Ctrl+C, SIGTERM and SIGHUP cancel the run: it stops before its next record
 // and leaves the old file as it was; the program then ends by the signal.
@@ -66,22 +67,18 @@ void AtiendeSenales() {
 static_assert(std::atomic<bool>::is_always_lock_free, "set from a signal handler");
 
 // Nobody at the keyboard: errors are printed and answered Abort; a file is
-// replaced only when --reemplazar was given.
+// replaced only when --reemplazar was given, and never written in place
+// without a copy of the old one (nobody could agree to losing it).
 class InterlocutorConsola : public Interlocutor {
  public:
   explicit InterlocutorConsola(bool reemplazar) : reemplazar_(reemplazar) {}
   Respuesta AvisoError(int numero, const std::string& descripcion) override {
     if (avance) avance->Borra();
     std::cerr << "Error No." << numero << ": " << descripcion << "\n";
-    huboError = true;
     return Respuesta::Abortar;
   }
-  bool PreguntaSiNo(const std::string&, const std::string&) override {
-    rechazado = !reemplazar_;
-    return reemplazar_;
-  }
-  bool huboError = false;
-  bool rechazado = false;
+  bool PreguntaSiNo(const std::string&, const std::string&) override { return reemplazar_; }
+  bool PreguntaEnSitio(const std::string&, const std::string&) override { return false; }
   cli::Avance* avance = nullptr;  // the progress line, cleared before a message
 
  private:
@@ -102,8 +99,8 @@ int Falla(const std::string& mensaje, int estado) {
 
 // A date the window's field would refuse: its message, then what was given
 // and the form expected.
-std::string FechaIncorrecta(const char* mensaje, const char* opcion, const std::string& valor) {
-  return std::string(mensaje) + " " + opcion + " '" + valor + "': se espera un día que exista, en la forma DD-MM-AAAA";
+std::string FechaIncorrecta(const std::string& mensaje, const char* opcion, const std::string& valor) {
+  return mensaje + " " + opcion + " '" + valor + "': se espera un día que exista, en la forma DD-MM-AAAA";
 }
 
 // True when a code of the list's column, trimmed, is `codigo` trimmed: the
@@ -158,23 +155,19 @@ int Ejecuta(const cli::Argumentos& a, const std::string& rutaApp, const std::str
   if (!ExisteArchivoNormal(ini)) return Falla(SinConexion(ini, a.ini.has_value()), kUso);
   if (!LeeConexionDe(ini, cfg, interlocutor) || !cfg.CnnCargada) return kErrorEjecucion;
 
-  auto FecIni = LeeFechaDDMMAAAA(a.desde);
-  if (!FecIni) return Falla(FechaIncorrecta("Fecha Inicial Incorrecta !", "--desde", a.desde), kUso);
-  auto FecFin = LeeFechaDDMMAAAA(a.hasta);
-  if (!FecFin) return Falla(FechaIncorrecta("Fecha Final Incorrecta !", "--hasta", a.hasta), kUso);
-  if (*FecIni > *FecFin) return Falla("Intervalo de fechas incorrecto !", kUso);
+  // The date fields' checks and messages; a date not read also names its option.
+  const auto FecIni = LeeFechaDDMMAAAA(a.desde);
+  const auto FecFin = LeeFechaDDMMAAAA(a.hasta);
+  if (auto r = ChecaFechas(FecIni, FecFin)) {
+    if (r->campo == CampoExportacion::Desde && !FecIni)
+      return Falla(FechaIncorrecta(r->mensaje, "--desde", a.desde), kUso);
+    if (r->campo == CampoExportacion::Hasta) return Falla(FechaIncorrecta(r->mensaje, "--hasta", a.hasta), kUso);
+    return Falla(r->mensaje, kUso);
+  }
 
-  FiltroZona filtro;
-  if (a.zona) {
-    if (EsBlanco(*a.zona)) return Falla("Deb seleccionar un registro de la lista de zonas !", kUso);
-    filtro.zona = true;
-    filtro.codZona = *a.zona;
-  }
-  if (a.subzona) {
-    if (EsBlanco(*a.subzona)) return Falla("Deb seleccionar un registro de la lista de sub-zonas !", kUso);
-    filtro.subzona = true;
-    filtro.codSubzona = *a.subzona;
-  }
+  // A zone option is a ticked box, its value the chosen code.
+  FiltroZona filtro{a.zona.has_value(), a.zona.value_or(""), a.subzona.has_value(), a.subzona.value_or("")};
+  if (auto r = ChecaZonas(filtro)) return Falla(r->mensaje, kUso);
 
   const bool contable = a.orden == cli::Orden::Comprobantes;
   const char* titulo = contable ? "Archivo de Contabilidad" : "Archivo de Créditos";
@@ -233,16 +226,29 @@ int Ejecuta(const cli::Argumentos& a, const std::string& rutaApp, const std::str
     interlocutor.avance = &*avance;
     ctx.avance = [&avance](long n) { avance->Lineas(n); };
   }
-  bool hecho = contable ? GeneraContable(ctx, static_cast<std::int16_t>(a.tipo), ruta, *FecIni, *FecFin)
-                        : GeneraCreditos(ctx, ruta, *FecIni, *FecFin);
+  if (contable) GeneraContable(ctx, static_cast<std::int16_t>(a.tipo), ruta, *FecIni, *FecFin);
+  else GeneraCreditos(ctx, ruta, *FecIni, *FecFin);
   CnnPar.Close();
   if (avance) avance->Borra();
-  if (gSenal != 0 && !hecho) {
-    if (!aSalidaEstandar) std::cerr << "velorina-export: interrumpido; '" << a.salida << "' quedó como estaba\n";
+  // The engine's outcome, the same the window shows, decides the last word.
+  const Resumen& r = ctx.resumen;
+  if (gSenal != 0 && r.desenlace != Desenlace::Escrito) {
+    if (!aSalidaEstandar)
+      std::cerr << "velorina-export: interrumpido; '" << a.salida
+                << (r.intacto ? "' quedó como estaba\n" : "' quedó incompleto\n");
     TerminaPorSenal(gSenal);
   }
-  if (interlocutor.huboError) return kErrorEjecucion;
-  if (!hecho) return interlocutor.rechazado ? Falla(existe, kExiste) : kErrorEjecucion;
+  switch (r.desenlace) {
+    case Desenlace::Escrito: break;
+    case Desenlace::Cancelado:
+      if (r.sinCopia)
+        return Falla(std::string(titulo) + ": el archivo '" + a.salida +
+                         "' solo puede escribirse en su lugar, sin copia de seguridad: no se escribió.",
+                     kSinCopia);
+      return Falla(existe, kExiste);
+    case Desenlace::Anulado:
+    case Desenlace::NoEscrito: return Falla(TextoDesenlace(r, contable), kErrorEjecucion);
+  }
   if (a.resumen || ::isatty(STDERR_FILENO)) std::cerr << TextoResumen(ctx.resumen, contable) << "\n";
   // Standard output holds the file itself when it is the output.
   if (!aSalidaEstandar)

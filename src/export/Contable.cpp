@@ -57,6 +57,8 @@ std::string SqlEgresos(const std::string& fechas) {
 
 const Valor kNulo;
 
+constexpr const char* kTitulo = "Archivo de Contabilidad";
+
 // Column positions of a movement query, found once per query.
 struct Columnas {
   int tip = -1, num = -1, cia = -1, fec = -1, cue = -1, doc = -1, det = -1, deb = -1, cre = -1, tdc = -1,
@@ -85,14 +87,14 @@ Columnas BuscaColumnas(Guardia& g, Recordset& rs, bool egresos) {
 // One run of the export. Everything it opens is released by its destructors.
 class Corrida {
  public:
-  explicit Corrida(ContextoExportacion& ctx)
-      : ctx_(ctx), g_(ctx.interlocutor), zona_(ctx.CnnPar, ctx.filtro), agencias_(ctx.CnnPar) {}
+  Corrida(ContextoExportacion& ctx, Interlocutor& interlocutor)
+      : ctx_(ctx), g_(interlocutor), zona_(ctx.CnnPar, ctx.filtro), agencias_(ctx.CnnPar) {}
 
-  bool resultado() const { return resultado_; }
+  ArchivoSalida& archivo() { return archivo_; }
 
   void Ejecuta(std::int16_t tipo, const std::string& ruta, const Fecha& FecIni, const Fecha& FecFin) {
     AtiendeCancelar(ctx_);
-    if (!motor::PuedeReemplazar(g_, ctx_, "Archivo de Contabilidad", ruta)) return;
+    motor::AceptaReemplazo(g_, ctx_, kTitulo, ruta);
     const MdMovi& cfg = ctx_.cfg;
     const bool conZona = zona_.Activo();
     motor::AbreBase(g_, cnnCon_, cfg, motor::NombreBase(cfg, "dbcon", FecIni), ctx_.previa);
@@ -118,9 +120,9 @@ class Corrida {
     if (clase && clase->egresos && !fechas.empty() && !EsJet(cfg))
       pagos.emplace(cfg, motor::NombreBase(cfg, "dbcon", FecIni), SqlEgresos(fechas));
     Recordset rs;
-    g_.Paso([&] { rs.Open(sql, cnnCon_); });
+    motor::Imprescindible(g_, [&] { rs.Open(sql, cnnCon_); });
 
-    g_.Paso([&] { motor::AbreSalida(*archivo_, ctx_, ruta); });
+    motor::AbreSalida(g_, archivo_, ctx_, kTitulo, ruta);
 
     precarga.Espera();
     PrimeraPasada(rs, conZona);
@@ -128,7 +130,7 @@ class Corrida {
 
     if (clase && clase->egresos) {
       g_.Paso([&] { sql = SqlEgresos(fechas); });
-      if (!pagos || !pagos->Toma(sql, rs, cnnPagos_)) g_.Paso([&] { rs.Open(sql, cnnCon_); });
+      if (!pagos || !pagos->Toma(sql, rs, cnnPagos_)) motor::Imprescindible(g_, [&] { rs.Open(sql, cnnCon_); });
       Pagos(rs);
       rs.Close();
       cnnPagos_.Close();
@@ -138,13 +140,9 @@ class Corrida {
     // The file is complete, and takes the place of the old one, only once
     // its buffer is on disk.
     AtiendeCancelar(ctx_);
-    g_.Paso([&] { archivo_->Cierra(); });
-    resultado_ = true;
+    motor::Imprescindible(g_, [&] { archivo_.Cierra(); });
     if (conZona) cnnMov_.Close();
   }
-
-  // Abort: the temporary file goes, an existing file stays as it was.
-  void Aborta() { archivo_.reset(); }
 
  private:
   void PrimeraPasada(Recordset& rs, bool conZona) {
@@ -155,12 +153,21 @@ class Corrida {
       IniciaComprobante(rs, c);
       escribe_ = true;
       if (conZona) DecideZona();
+      bool tomada = false;
       while (g_.Prueba([&] { return !rs.Eof() && MismoComprobante(rs, c); })) {
-        AtiendeCancelar(ctx_);
-        if (escribe_) EscribeFila(rs, c);
-        g_.Avanza([&] { rs.MoveNext(); });
+        Fila(rs, c);
+        tomada = true;
       }
+      // A voucher's first row has its own key; were its test ever to say
+      // otherwise, the row is taken all the same, so the pass moves on.
+      if (!tomada) Fila(rs, c);
     }
+  }
+
+  void Fila(Recordset& rs, const Columnas& c) {
+    AtiendeCancelar(ctx_);
+    if (escribe_) EscribeFila(rs, c);
+    motor::Avanza(g_, [&] { rs.MoveNext(); });
   }
 
   void Pagos(Recordset& rs) {
@@ -170,7 +177,7 @@ class Corrida {
     while (g_.Prueba([&] { return !rs.Eof(); })) {
       AtiendeCancelar(ctx_);
       EscribeFila(rs, c);
-      g_.Avanza([&] { rs.MoveNext(); });
+      motor::Avanza(g_, [&] { rs.MoveNext(); });
     }
   }
 
@@ -228,7 +235,7 @@ class Corrida {
     Importe importe;
     ArmaRegistroContable(EntradaContable{*v[0], *v[1], *v[2], *v[3], *v[4], *v[5], *v[6], *v[7], *v[8], nit_, nombre_},
                          registro_, g_, &importe);
-    if (!g_.Paso([&] { archivo_->EscribeLinea(registro_); })) {
+    if (!g_.Paso([&] { archivo_.EscribeLinea(registro_); })) {
       ++ctx_.resumen.omitidos;
       return;
     }
@@ -278,8 +285,7 @@ class Corrida {
   motor::Documentos documentos_{cnnMov_};
   motor::ZonaClientes zona_;
   motor::Agencias agencias_;
-  std::optional<ArchivoSalida> archivo_{std::in_place};  // reset on Abort
-  bool resultado_ = false;
+  ArchivoSalida archivo_;
 
   // The current voucher.
   std::string tip_, cia_, tdc_, ciaDoc_;
@@ -295,13 +301,9 @@ class Corrida {
 bool GeneraContable(ContextoExportacion& ctx, std::int16_t tipo, const std::string& ruta, const Fecha& FecIni,
                     const Fecha& FecFin) {
   motor::Medida medida(ctx, ruta, FecIni, FecFin);
-  Corrida corrida(ctx);
-  try {
-    corrida.Ejecuta(tipo, ruta, FecIni, FecFin);
-  } catch (const Abortado&) {
-    corrida.Aborta();
-  }
-  return corrida.resultado();
+  Corrida corrida(ctx, medida.interlocutor());
+  medida.Corre(corrida.archivo(), [&] { corrida.Ejecuta(tipo, ruta, FecIni, FecFin); });
+  return ctx.resumen.desenlace == Desenlace::Escrito;
 }
 
 }  // namespace velorina

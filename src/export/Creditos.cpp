@@ -24,16 +24,18 @@ std::string SqlFacturas(const std::string& fechas) {
 
 const Valor kNulo;
 
+constexpr const char* kTitulo = "Archivo de Créditos";
+
 class Corrida {
  public:
-  explicit Corrida(ContextoExportacion& ctx)
-      : ctx_(ctx), g_(ctx.interlocutor), zona_(ctx.CnnPar, ctx.filtro), agencias_(ctx.CnnPar) {}
+  Corrida(ContextoExportacion& ctx, Interlocutor& interlocutor)
+      : ctx_(ctx), g_(interlocutor), zona_(ctx.CnnPar, ctx.filtro), agencias_(ctx.CnnPar) {}
 
-  bool resultado() const { return resultado_; }
+  ArchivoSalida& archivo() { return archivo_; }
 
   void Ejecuta(const std::string& ruta, const Fecha& FecIni, const Fecha& FecFin) {
     AtiendeCancelar(ctx_);
-    if (!motor::PuedeReemplazar(g_, ctx_, "Archivo de Créditos", ruta)) return;
+    motor::AceptaReemplazo(g_, ctx_, kTitulo, ruta);
     const MdMovi& cfg = ctx_.cfg;
     // The look-up tables come from CnnPar while the invoices are opened.
     motor::Precarga precarga([this] {
@@ -44,9 +46,9 @@ class Corrida {
     std::string sql;
     g_.Paso([&] { sql = SqlFacturas(motor::CondicionFecha(cfg, FecIni, FecFin)); });
     Recordset rs;
-    g_.Paso([&] { rs.Open(sql, cnnMov_); });
+    motor::Imprescindible(g_, [&] { rs.Open(sql, cnnMov_); });
 
-    g_.Paso([&] { motor::AbreSalida(*archivo_, ctx_, ruta); });
+    motor::AbreSalida(g_, archivo_, ctx_, kTitulo, ruta);
 
     precarga.Espera();
     if (g_.Prueba([&] { return rs.RecordCount() >= 1; })) Filas(rs);
@@ -56,12 +58,8 @@ class Corrida {
     // The file is complete, and takes the place of the old one, only once
     // its buffer is on disk.
     AtiendeCancelar(ctx_);
-    g_.Paso([&] { archivo_->Cierra(); });
-    resultado_ = true;
+    motor::Imprescindible(g_, [&] { archivo_.Cierra(); });
   }
-
-  // Abort: the temporary file goes, an existing file stays as it was.
-  void Aborta() { archivo_.reset(); }
 
  private:
   struct Columnas {
@@ -83,7 +81,7 @@ class Corrida {
       bool escribe = true;
       if (zona_.Activo()) zona_.Decide(g_, cliente_, escribe);
       if (escribe) EscribeLinea(rs, c);
-      g_.Avanza([&] { rs.MoveNext(); });
+      motor::Avanza(g_, [&] { rs.MoveNext(); });
     }
   }
 
@@ -103,7 +101,7 @@ class Corrida {
     });
     linea_.clear();
     ArmaLineaCredito(EntradaCredito{*v[0], *v[1], *v[2], *v[3], cliente_, agencia_, nombre_}, redondeado_, linea_, g_);
-    if (!g_.Paso([&] { archivo_->EscribeLinea(linea_); })) {
+    if (!g_.Paso([&] { archivo_.EscribeLinea(linea_); })) {
       ++ctx_.resumen.omitidos;
       return;
     }
@@ -116,8 +114,7 @@ class Corrida {
   Conexion cnnMov_;
   motor::ZonaClientes zona_;
   motor::Agencias agencias_;
-  std::optional<ArchivoSalida> archivo_{std::in_place};  // reset on Abort
-  bool resultado_ = false;
+  ArchivoSalida archivo_;
 
   std::string cliente_, agencia_, nombre_, linea_, aux_;
   Moneda redondeado_{};  // kept from one row to the next
@@ -127,13 +124,9 @@ class Corrida {
 
 bool GeneraCreditos(ContextoExportacion& ctx, const std::string& ruta, const Fecha& FecIni, const Fecha& FecFin) {
   motor::Medida medida(ctx, ruta, FecIni, FecFin);
-  Corrida corrida(ctx);
-  try {
-    corrida.Ejecuta(ruta, FecIni, FecFin);
-  } catch (const Abortado&) {
-    corrida.Aborta();
-  }
-  return corrida.resultado();
+  Corrida corrida(ctx, medida.interlocutor());
+  medida.Corre(corrida.archivo(), [&] { corrida.Ejecuta(ruta, FecIni, FecFin); });
+  return ctx.resumen.desenlace == Desenlace::Escrito;
 }
 
 }  // namespace velorina

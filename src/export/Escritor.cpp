@@ -1,14 +1,18 @@
 #include "Escritor.h"
 
 #include <fcntl.h>
+#include <linux/falloc.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <system_error>
 
 #include "../platform/Errores.h"
 #include "../platform/Texto.h"
@@ -46,21 +50,23 @@ std::string NombreTemporal(const std::string& ruta, std::string_view sufijo) {
   return carpeta + "." + nombre + "." + std::string(sufijo) + ".parcial";
 }
 
-ArchivoSalida::~ArchivoSalida() { Descarta(); }
-
-void ArchivoSalida::Abre(const std::string& ruta) {
+bool ArchivoSalida::Abre(const std::string& ruta) {
   IgnoraSenalTamano();
   Descarta();
+  tocado_ = false;
   ruta_ = ruta;
+  pendiente_.clear();
+  pendiente_.reserve(kTamano + 256);
+  escritos_ = 0;
   struct stat previo;
   const bool existe = ::stat(ruta.c_str(), &previo) == 0;
   if (existe && S_ISDIR(previo.st_mode)) throw ErrorDeArchivo(EISDIR, ruta);
   if (existe && !S_ISREG(previo.st_mode)) {
     // A device or a pipe is written as it is: there is nothing to replace.
     fd_ = AbreArchivo(ruta, O_WRONLY | O_TRUNC);
-    pendiente_.clear();
-    escritos_ = 0;
-    return;
+    modo_ = Modo::Directo;
+    tocado_ = true;
+    return true;
   }
   // Through a symbolic link the file it names is replaced, not the link.
   destino_ = ruta;
@@ -78,23 +84,61 @@ void ArchivoSalida::Abre(const std::string& ruta) {
   }
   if (fd >= 0) {
     fd_ = Descriptor(fd);
+    modo_ = Modo::Aparte;
     // A replaced file keeps its permissions.
     if (existe) (void)::fchmod(fd, previo.st_mode & 07777);
-  } else {
-    temporal_.clear();
-    if (!(existe && CarpetaNoDejaCrear(error))) throw ErrorDeArchivo(error, ruta);
-    // The folder takes no new file: the target itself, emptied.
-    fd_ = AbreArchivo(ruta, O_WRONLY | O_TRUNC);
+    return true;
   }
-  pendiente_.clear();
-  pendiente_.reserve(kTamano + 256);
-  escritos_ = 0;
+  temporal_.clear();
+  if (!(existe && CarpetaNoDejaCrear(error))) throw ErrorDeArchivo(error, ruta);
+  // The folder takes no new file: the target itself must take the lines,
+  // and is opened now (without emptying it) so that a target that cannot be
+  // written is said before anything is read.
+  destinoFd_ = AbreArchivo(destino_, O_WRONLY);
+  if (TemporalEnTmp()) {
+    modo_ = Modo::Copia;
+    return true;
+  }
+  return false;
+}
+
+bool ArchivoSalida::TemporalEnTmp() {
+  std::error_code ec;
+  const std::filesystem::path carpeta = std::filesystem::temp_directory_path(ec);
+  if (ec || carpeta.empty()) return false;
+  const std::string nombre = std::filesystem::path(destino_).filename().string();
+  std::string base = carpeta.string();
+  if (base.back() != '/') base += '/';
+  for (int intento = 0; intento < 100; ++intento) {
+    temporal_ = NombreTemporal(base + nombre, Sufijo());
+    int fd;
+    // Read back for the copy; only ours to read, in a folder others share.
+    do fd = ::open(temporal_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    while (fd < 0 && errno == EINTR);
+    if (fd >= 0) {
+      fd_ = Descriptor(fd);
+      return true;
+    }
+    if (errno != EEXIST) break;
+  }
+  temporal_.clear();
+  return false;
+}
+
+void ArchivoSalida::AbreEnSitio() {
+  if (!destinoFd_.Abierto()) throw ErrorClasico(ErrNombreArchivo, ruta_);
+  tocado_ = true;
+  if (::ftruncate(destinoFd_.fd(), 0) != 0) throw ErrorDeArchivo(errno, ruta_);
+  fd_ = std::move(destinoFd_);
+  modo_ = Modo::EnSitio;
 }
 
 void ArchivoSalida::AbreDescriptor(int fd, const std::string& nombre) {
   Descarta();
   ruta_ = nombre;
   ajeno_ = fd;
+  modo_ = Modo::Directo;
+  tocado_ = true;
   pendiente_.clear();
   pendiente_.reserve(kTamano + 256);
   escritos_ = 0;
@@ -124,6 +168,15 @@ void ArchivoSalida::EscribeLinea(std::string_view utf8) {
 }
 
 void ArchivoSalida::Cierra() {
+  if (modo_ == Modo::Copia) {
+    Vacia();
+    CopiaSobreDestino();
+    fd_.CierraCallado();
+    ::unlink(temporal_.c_str());
+    temporal_.clear();
+    modo_ = Modo::Ninguno;
+    return;
+  }
   if (Abierto()) {
     Vacia();
     if (ajeno_ >= 0) ajeno_ = -1;
@@ -131,12 +184,46 @@ void ArchivoSalida::Cierra() {
   }
   if (!temporal_.empty()) {
     if (::rename(temporal_.c_str(), destino_.c_str()) != 0) throw ErrorDeArchivo(errno, ruta_);
+    tocado_ = true;
     temporal_.clear();
   }
+  modo_ = Modo::Ninguno;
+}
+
+void ArchivoSalida::CopiaSobreDestino() {
+  struct stat st;
+  if (::fstat(fd_.fd(), &st) != 0) throw ErrorDeArchivo(errno, ruta_);
+  const auto largo = static_cast<std::size_t>(st.st_size);
+  if (!destinoFd_.Abierto()) destinoFd_ = AbreArchivo(destino_, O_WRONLY);
+  // The room the new content needs is claimed before the first byte is
+  // copied: short of it, the old file stays as it was. Where the file
+  // system cannot claim room ahead, the copy goes on without.
+  if (largo > 0 && ::fallocate(destinoFd_.fd(), FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(largo)) != 0 &&
+      (errno == ENOSPC || errno == EDQUOT || errno == EFBIG || errno == EIO))
+    throw ErrorDeArchivo(errno, ruta_);
+  tocado_ = true;
+  std::string bloque(kTamano, '\0');
+  for (std::size_t hecho = 0; hecho < largo;) {
+    const ssize_t n = ::pread(fd_.fd(), bloque.data(), std::min(bloque.size(), largo - hecho), static_cast<off_t>(hecho));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) throw ErrorDeArchivo(errno, ruta_);
+    if (n == 0) throw ErrorDeArchivo(EIO, ruta_);
+    for (std::size_t parte = 0; parte < static_cast<std::size_t>(n);) {
+      const ssize_t m = ::pwrite(destinoFd_.fd(), bloque.data() + parte, static_cast<std::size_t>(n) - parte,
+                                 static_cast<off_t>(hecho + parte));
+      if (m < 0 && errno == EINTR) continue;
+      if (m < 0) throw ErrorDeArchivo(errno, ruta_);
+      if (m == 0) throw ErrorDeArchivo(ENOSPC, ruta_);
+      parte += static_cast<std::size_t>(m);
+    }
+    hecho += static_cast<std::size_t>(n);
+  }
+  if (::ftruncate(destinoFd_.fd(), static_cast<off_t>(largo)) != 0) throw ErrorDeArchivo(errno, ruta_);
+  destinoFd_.Cierra(ruta_);
 }
 
 void ArchivoSalida::Descarta() noexcept {
-  if (temporal_.empty() && Abierto()) {
+  if ((modo_ == Modo::EnSitio || modo_ == Modo::Directo) && Abierto()) {
     // In place or to a descriptor: what was accepted is written.
     try {
       Vacia();
@@ -144,11 +231,13 @@ void ArchivoSalida::Descarta() noexcept {
     }
   }
   fd_.CierraCallado();
+  destinoFd_.CierraCallado();
   ajeno_ = -1;
   if (!temporal_.empty()) ::unlink(temporal_.c_str());
   temporal_.clear();
   pendiente_.clear();
   escritos_ = 0;
+  modo_ = Modo::Ninguno;
 }
 
 }  // namespace velorina

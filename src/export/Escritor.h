@@ -5,9 +5,12 @@
 // (hidden, six random letters or digits), which takes the target's place only
 // when the run closes it: until then an existing file stays as it was, and a
 // run that ends otherwise removes the temporary file. Where the folder refuses
-// a new file but the target exists and can be written, the target itself is
-// emptied and written, as a plain open for output does; so is a device or a
-// pipe.
+// a new file but the target exists and can be written, the temporary file is
+// made in the system's temporary folder ($TMPDIR) instead and copied over the
+// target when the run closes it, so that the old file stays as it was until
+// then too. Where not even that can be made, the target can only be written
+// in place (emptied, then written): Abre says so and the caller decides. A
+// device or a pipe is written as it is.
 #pragma once
 
 #include <cstddef>
@@ -23,13 +26,15 @@ class ArchivoSalida {
   ArchivoSalida() = default;
   ArchivoSalida(const ArchivoSalida&) = delete;
   ArchivoSalida& operator=(const ArchivoSalida&) = delete;
-  // Not closed: a temporary file is removed; written in place (or to a
-  // descriptor), the lines accepted so far stay. Errors are not reported.
-  ~ArchivoSalida();
+  ~ArchivoSalida() { Descarta(); }
 
-  // Opens the file for `ruta`. Errors as the classic file errors naming
+  // Opens the file for `ruta`. False when the target could only be written
+  // in place, without a copy of the old one: nothing is changed yet, and
+  // AbreEnSitio goes on that way. Errors as the classic file errors naming
   // `ruta` (a folder at the path is 75).
-  void Abre(const std::string& ruta);
+  bool Abre(const std::string& ruta);
+  // After Abre said false: the target itself, emptied, takes the lines.
+  void AbreEnSitio();
   // Writes to `fd` instead (standard output), which stays open; `nombre`
   // stands for it in messages.
   void AbreDescriptor(int fd, const std::string& nombre);
@@ -39,21 +44,36 @@ class ArchivoSalida {
   // Writes what is pending, closes and puts the file in the target's place.
   // On an error the step can be retried: it goes on where it stopped.
   void Cierra();
+  // Not closed: a temporary file is removed and the target stays as it was;
+  // written in place (or to a descriptor), the lines accepted so far stay.
+  // Errors are not reported.
+  void Descarta() noexcept;
   bool Abierto() const { return fd_.Abierto() || ajeno_ >= 0; }
   // The temporary file while the run writes; empty in place or after Cierra.
   const std::string& temporal() const { return temporal_; }
+  // Whether the target was changed (or written to a device or descriptor)
+  // since Abre: false means it is as it was.
+  bool Tocado() const { return tocado_; }
 
  private:
+  // Where the lines go until Cierra.
+  enum class Modo { Ninguno, Aparte, Copia, EnSitio, Directo };
   int Fd() const { return ajeno_ >= 0 ? ajeno_ : fd_.fd(); }
   void Vacia();
-  void Descarta() noexcept;
+  // A temporary file in the system's temporary folder; false when none can be made.
+  bool TemporalEnTmp();
+  // The complete temporary file copied over the target, which is then cut to its length.
+  void CopiaSobreDestino();
 
   static constexpr std::size_t kTamano = 64 * 1024;
   Descriptor fd_;
+  Descriptor destinoFd_;      // the target, open for writing, while it waits for the copy
   int ajeno_ = -1;            // the caller's descriptor, never closed here
+  Modo modo_ = Modo::Ninguno;
+  bool tocado_ = false;
   std::string ruta_;          // the target, as messages name it
   std::string destino_;       // the file the temporary one replaces (a link's target)
-  std::string temporal_;      // until it is renamed over the target
+  std::string temporal_;      // until it is renamed or copied over the target
   std::string pendiente_;     // bytes not yet written
   std::size_t escritos_ = 0;  // of pendiente_, already in the file
 };

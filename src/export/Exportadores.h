@@ -8,20 +8,12 @@
 
 #include "../platform/Aviso.h"
 #include "../platform/Fecha.h"
-#include "../platform/Moneda.h"
 #include "../platform/db/Conexion.h"
 #include "../settings/MdMovi.h"
+#include "Checas.h"
+#include "Textos.h"
 
 namespace velorina {
-
-// The zone filter of an export window: the values read at the start of a run
-// are those of the whole run.
-struct FiltroZona {
-  bool zona = false;        // CheZon ticked
-  std::string codZona;      // BoundText of DcZon
-  bool subzona = false;     // CheSub ticked
-  std::string codSubzona;   // BoundText of DcSub
-};
 
 // A connection opened ahead by the caller (while it opened CnnPar, so that
 // the two logins overlap): the run takes it when it opens the database of
@@ -30,22 +22,6 @@ struct ConexionPrevia {
   std::string cadena;
   Conexion cnn;
 };
-
-// What a run leaves behind for its summary line.
-struct Resumen {
-  std::string ruta;        // the file written
-  long registros = 0;      // lines written
-  long omitidos = 0;       // records skipped after Omitir
-  Moneda debitos{};        // accounting: debit amounts written; credits: the net total
-  Moneda creditos{};       // accounting: credit amounts written
-  bool fueraDeRango = false;  // a total went beyond what currency holds
-  double segundos = 0;     // length of the run
-  std::string aviso;       // what the user should know besides (a year not read, ...)
-};
-
-// The summary line of a finished run, as the window shows it and the
-// command line prints it: "Archivo de Contabilidad: 886.302 registros, ...".
-std::string TextoResumen(const Resumen& r, bool contable);
 
 // What a run needs from its window besides its arguments.
 struct ContextoExportacion {
@@ -88,8 +64,8 @@ enum TipoComprobante : std::int16_t {
   Todos = 4,
 };
 
-// Writes the accounting movements file. False when the user declined to
-// replace the file or aborted before the end; true once the run finished.
+// Writes the accounting movements file. True only when the file was written
+// (ctx.resumen.desenlace says how the run ended).
 bool GeneraContable(ContextoExportacion& ctx, std::int16_t tipo, const std::string& ruta, const Fecha& FecIni,
                     const Fecha& FecFin);
 // Writes the credits file. Same result rule.

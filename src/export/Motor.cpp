@@ -47,23 +47,47 @@ std::string CondicionFecha(const MdMovi& cfg, const Fecha& FecIni, const Fecha& 
   return " BETWEEN '" + FormatoAAAAMMDD(FecIni) + "' AND '" + FormatoAAAAMMDD(FecFin) + "'";
 }
 
-bool PuedeReemplazar(Guardia& g, const ContextoExportacion& ctx, const std::string& titulo, const std::string& ruta) {
-  if (ctx.descriptor >= 0) return true;
+void AceptaReemplazo(Guardia& g, const ContextoExportacion& ctx, const std::string& titulo, const std::string& ruta) {
+  if (ctx.descriptor >= 0) return;
   bool existe = false;
-  g.Paso([&] {
+  // Not knowing whether a file would be replaced, the run does not go on.
+  Imprescindible(g, [&] {
     std::error_code ec;
     existe = std::filesystem::exists(std::filesystem::path(ruta), ec);
     if (ec && ec != std::errc::no_such_file_or_directory && ec != std::errc::not_a_directory)
       throw ErrorDeArchivo(ec.value(), ruta);
   });
-  if (!existe) return true;
-  return g.interlocutor().PreguntaSiNo(titulo,
-                                       "El archivo '" + ruta + "' existe !" + "\r\n" + " ¿ Desea reemplazarlo ?");
+  if (existe &&
+      !g.interlocutor().PreguntaSiNo(titulo, "El archivo '" + ruta + "' existe !" + "\r\n" + " ¿ Desea reemplazarlo ?"))
+    throw Detenida{Desenlace::Cancelado};
 }
 
-void AbreSalida(ArchivoSalida& archivo, const ContextoExportacion& ctx, const std::string& ruta) {
-  if (ctx.descriptor >= 0) archivo.AbreDescriptor(ctx.descriptor, ruta);
-  else archivo.Abre(ruta);
+void AbreSalida(Guardia& g, ArchivoSalida& archivo, const ContextoExportacion& ctx, const std::string& titulo,
+                const std::string& ruta) {
+  bool aparte = true;
+  Imprescindible(g, [&] {
+    if (ctx.descriptor >= 0) archivo.AbreDescriptor(ctx.descriptor, ruta);
+    else aparte = archivo.Abre(ruta);
+  });
+  if (aparte) return;
+  if (!g.interlocutor().PreguntaEnSitio(titulo, "El archivo '" + ruta +
+                                                    "' solo puede escribirse en su lugar: si la exportación no "
+                                                    "termina, quedará incompleto." +
+                                                    "\r\n" + " ¿ Desea reemplazarlo sin copia de seguridad ?"))
+    throw Detenida{Desenlace::Cancelado, true};
+  Imprescindible(g, [&] { archivo.AbreEnSitio(); });
+}
+
+Respuesta InterlocutorMedido::AvisoError(int numero, const std::string& descripcion) {
+  return Mide([&] { return otro_.AvisoError(numero, descripcion); });
+}
+
+bool InterlocutorMedido::PreguntaSiNo(const std::string& titulo, const std::string& texto) {
+  return Mide([&] { return otro_.PreguntaSiNo(titulo, texto); });
+}
+
+bool InterlocutorMedido::PreguntaEnSitio(const std::string& titulo, const std::string& texto) {
+  return Mide([&] { return otro_.PreguntaEnSitio(titulo, texto); });
 }
 
 std::string AniosSinLeer(const MdMovi& cfg, const Fecha& FecIni, const Fecha& FecFin) {
@@ -75,16 +99,36 @@ std::string AniosSinLeer(const MdMovi& cfg, const Fecha& FecIni, const Fecha& Fe
 }
 
 Medida::Medida(ContextoExportacion& ctx, const std::string& ruta, const Fecha& FecIni, const Fecha& FecFin)
-    : ctx_(ctx), inicio_(std::chrono::steady_clock::now()) {
+    : ctx_(ctx), medido_(ctx.interlocutor), inicio_(std::chrono::steady_clock::now()) {
   ctx.lineas = 0;
   ctx.resumen = Resumen{};
   ctx.resumen.ruta = ruta;
   ctx.resumen.aviso = AniosSinLeer(ctx.cfg, FecIni, FecFin);
+  std::error_code ec;
+  ctx.resumen.existia = ctx.descriptor < 0 && std::filesystem::exists(std::filesystem::path(ruta), ec);
 }
 
 Medida::~Medida() {
   ctx_.resumen.registros = ctx_.lineas;
-  ctx_.resumen.segundos = std::chrono::duration<double>(std::chrono::steady_clock::now() - inicio_).count();
+  ctx_.resumen.espera = medido_.segundos();
+  const double total = std::chrono::duration<double>(std::chrono::steady_clock::now() - inicio_).count();
+  ctx_.resumen.segundos = std::max(0.0, total - ctx_.resumen.espera);
+}
+
+void Medida::Corre(ArchivoSalida& archivo, const std::function<void()>& trabajo) {
+  Resumen& r = ctx_.resumen;
+  try {
+    trabajo();
+    r.desenlace = Desenlace::Escrito;
+  } catch (const Detenida& d) {
+    r.desenlace = d.desenlace;
+    r.sinCopia = d.sinCopia;
+  } catch (const Abortado&) {
+    const bool cancelada = ctx_.cancelar && ctx_.cancelar->load();
+    r.desenlace = cancelada ? Desenlace::Cancelado : Desenlace::Anulado;
+  }
+  if (r.desenlace != Desenlace::Escrito) archivo.Descarta();
+  r.intacto = !archivo.Tocado();
 }
 
 void Suma(Resumen& r, Moneda& total, Moneda monto) {
@@ -92,7 +136,7 @@ void Suma(Resumen& r, Moneda& total, Moneda monto) {
 }
 
 void AbreBase(Guardia& g, Conexion& cnn, const MdMovi& cfg, const std::string& nombre, ConexionPrevia* previa) {
-  g.Paso([&] {
+  Imprescindible(g, [&] {
     std::string cadena = ArmaConexion(cfg, nombre);
     if (previa && previa->cnn.Abierta() && previa->cadena == cadena) {
       cnn.Close();
@@ -324,7 +368,7 @@ void ZonaClientes::Decide(Guardia& g, std::string_view nit, bool& escribe) {
     return;
   }
   bool limpio = true;
-  Paso(g, limpio, [&] { rs_.Open(kSqlNit, cnn_, {Valor(clave_)}); });
+  Imprescindible(g, [&] { rs_.Open(kSqlNit, cnn_, {Valor(clave_)}); });
   if (!Prueba(g, limpio, [&] { return rs_.RecordCount() > 0; })) {
     escribe = true;
   } else {
@@ -364,7 +408,7 @@ void Agencias::Nombre(Guardia& g, const std::string& codigo, const std::string& 
     nombre = *visto;
     return;
   }
-  Paso(g, limpio, [&] { rs_.Open(kSqlAgencia, cnn_, {Valor(codigo), Valor(nit)}); });
+  Imprescindible(g, [&] { rs_.Open(kSqlAgencia, cnn_, {Valor(codigo), Valor(nit)}); });
   if (Prueba(g, limpio, [&] { return rs_.RecordCount() > 0; }))
     Paso(g, limpio, [&] { nombre = ComoTexto(rs_.Campo("AGE_NOM")); });
   rs_.Close();
@@ -393,7 +437,7 @@ void Documentos::Cliente(Guardia& g, bool recibo, std::int32_t numero, const std
   if (hallazgo == TablaMemoria::Hallazgo::Una) {
     LeeTexto(g, limpio, dato, cliente);
   } else if (hallazgo == TablaMemoria::Hallazgo::Consulta) {
-    g.Paso([&] {
+    Imprescindible(g, [&] {
       const Valor num(std::int64_t{numero}), cia{std::string(compania)};
       if (recibo) rs_.Open(kSqlRecibo, cnn_, {num, cia});
       else rs_.Open(kSqlNota, cnn_, {num, Valor(tipo), cia});

@@ -30,12 +30,64 @@ std::string NombreBase(const MdMovi& cfg, std::string_view base, const Fecha& Fe
 // otherwise an inclusive BETWEEN; Access literals #mm-dd-yyyy#, server 'yyyymmdd'.
 std::string CondicionFecha(const MdMovi& cfg, const Fecha& FecIni, const Fecha& FecFin);
 
-// Before a file is replaced the user is asked. True when the run may go on
-// (no file there, or Yes, or the run writes to a descriptor).
-bool PuedeReemplazar(Guardia& g, const ContextoExportacion& ctx, const std::string& titulo, const std::string& ruta);
+// How a run stops before its end, besides Abortado: the outcome it ends in
+// (a question answered other than Yes, or a step that the run cannot do
+// without, skipped after Omitir).
+struct Detenida {
+  Desenlace desenlace;
+  bool sinCopia = false;
+};
 
-// Opens the run's output: the path, or the context's descriptor.
-void AbreSalida(ArchivoSalida& archivo, const ContextoExportacion& ctx, const std::string& ruta);
+// A step the run cannot go on without (opening a connection, a query or the
+// output, putting the file in place): skipped after Omitir, the run ends as
+// not written. One prompt, never a cascade of errors on what did not open.
+template <class F>
+void Imprescindible(Guardia& g, F&& paso) {
+  if (!g.Paso(std::forward<F>(paso))) throw Detenida{Desenlace::NoEscrito};
+}
+
+// A move to the next row: skipped after Omitir, the run could only go round
+// the same row again, so it ends as not written.
+template <class F>
+void Avanza(Guardia& g, F&& paso) {
+  if (!g.Avanza(std::forward<F>(paso))) throw Detenida{Desenlace::NoEscrito};
+}
+
+// Before a file is replaced the user is asked; any answer but Yes ends the
+// run, cancelled. Nothing is asked for a descriptor.
+void AceptaReemplazo(Guardia& g, const ContextoExportacion& ctx, const std::string& titulo, const std::string& ruta);
+
+// Opens the run's output: the path, or the context's descriptor. Where the
+// file could only be written in place, without a copy of the old one, the
+// user is asked first, and the run ends cancelled unless the answer is Yes.
+void AbreSalida(Guardia& g, ArchivoSalida& archivo, const ContextoExportacion& ctx, const std::string& titulo,
+                const std::string& ruta);
+
+// The user's answers, timed: the time spent waiting on them is not the
+// export's.
+class InterlocutorMedido : public Interlocutor {
+ public:
+  explicit InterlocutorMedido(Interlocutor& otro) : otro_(otro) {}
+  Respuesta AvisoError(int numero, const std::string& descripcion) override;
+  bool PreguntaSiNo(const std::string& titulo, const std::string& texto) override;
+  bool PreguntaEnSitio(const std::string& titulo, const std::string& texto) override;
+  double segundos() const { return std::chrono::duration<double>(espera_).count(); }
+
+ private:
+  template <class F>
+  auto Mide(F&& pregunta) {
+    const auto inicio = std::chrono::steady_clock::now();
+    struct Suma {
+      std::chrono::steady_clock::duration& espera;
+      std::chrono::steady_clock::time_point inicio;
+      ~Suma() { espera += std::chrono::steady_clock::now() - inicio; }
+    } suma{espera_, inicio};
+    return pregunta();
+  }
+
+  Interlocutor& otro_;
+  std::chrono::steady_clock::duration espera_{};
+};
 
 // On Access files a range that reaches into a later year reads only the
 // first year's files: the words that say which movements were not read
@@ -44,7 +96,8 @@ std::string AniosSinLeer(const MdMovi& cfg, const Fecha& FecIni, const Fecha& Fe
 
 // The summary of one run, kept as it goes: from its construction (which
 // starts ctx.resumen and the count afresh) to its destruction (which sets
-// the count and the time, however the run ended).
+// the count and the time, however the run ended). The run asks through
+// interlocutor(), so that the time spent waiting is kept apart.
 class Medida {
  public:
   Medida(ContextoExportacion& ctx, const std::string& ruta, const Fecha& FecIni, const Fecha& FecFin);
@@ -52,8 +105,15 @@ class Medida {
   Medida(const Medida&) = delete;
   Medida& operator=(const Medida&) = delete;
 
+  Interlocutor& interlocutor() { return medido_; }
+  // Runs the export's work and records how it ended: written when it comes
+  // to its end (the file is then in place); otherwise the output is
+  // discarded and the summary tells whether the old file is as it was.
+  void Corre(ArchivoSalida& archivo, const std::function<void()>& trabajo);
+
  private:
   ContextoExportacion& ctx_;
+  InterlocutorMedido medido_;
   std::chrono::steady_clock::time_point inicio_;
 };
 
@@ -62,7 +122,8 @@ class Medida {
 void Suma(Resumen& r, Moneda& total, Moneda monto);
 
 // Opens a database of the run: empty user and password, as the windows do.
-// A connection opened ahead for the same database is taken instead.
+// A connection opened ahead for the same database is taken instead. A
+// connection that does not open, skipped, ends the run as not written.
 void AbreBase(Guardia& g, Conexion& cnn, const MdMovi& cfg, const std::string& nombre,
               ConexionPrevia* previa = nullptr);
 
@@ -166,7 +227,8 @@ class Documentos {
   explicit Documentos(Conexion& cnnMov) : cnn_(cnnMov) {}
   // Reads the receipts and notes tables (once).
   void Prepara();
-  // `cliente` keeps its value for a step that failed and was ignored.
+  // `cliente` keeps its value for a step that failed and was ignored; a query that does not
+  // open ends the run (Imprescindible).
   void Cliente(Guardia& g, bool recibo, std::int32_t numero, const std::string& tipo, std::string_view compania,
                std::string& cliente);
 
@@ -187,7 +249,8 @@ class ZonaClientes {
   bool Activo() const { return filtro_.zona || filtro_.subzona; }
   // Reads the NIT table (once).
   void Prepara();
-  // `escribe` keeps its value for a step that failed and was ignored.
+  // `escribe` keeps its value for a step that failed and was ignored; a query that does not
+  // open ends the run (Imprescindible).
   void Decide(Guardia& g, std::string_view nit, bool& escribe);
 
  private:
@@ -209,7 +272,8 @@ class Agencias {
   explicit Agencias(Conexion& CnnPar) : cnn_(CnnPar) {}
   // Reads the AGENCIAS table (once).
   void Prepara();
-  // `nombre` keeps its value for a step that failed and was ignored.
+  // `nombre` keeps its value for a step that failed and was ignored; a query that does not
+  // open ends the run (Imprescindible).
   void Nombre(Guardia& g, const std::string& codigo, const std::string& nit, std::string& nombre);
 
  private:

@@ -39,6 +39,11 @@ class Interlocutor {
   virtual Respuesta AvisoError(int numero, const std::string& descripcion) = 0;
   // Warning question with Yes, No and Cancel, No the default. True only for Yes.
   virtual bool PreguntaSiNo(const std::string& titulo, const std::string& texto) = 0;
+  // The same question before a file is written in place, without a copy of
+  // the old one: where someone can answer, it is the replace question.
+  virtual bool PreguntaEnSitio(const std::string& titulo, const std::string& texto) {
+    return PreguntaSiNo(titulo, texto);
+  }
 };
 
 // Thrown by Guardia when the user answers Abort.

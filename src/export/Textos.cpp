@@ -1,11 +1,11 @@
-// The summary line of a finished run, with Spanish number forms: "." between
-// thousands, "," before decimals.
+// The lines that tell how a run ended and how far it got, with Spanish
+// number forms: "." between thousands, "," before decimals.
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <string>
 
-#include "Exportadores.h"
+#include "Textos.h"
 
 namespace velorina {
 
@@ -65,8 +65,34 @@ std::string TextoResumen(const Resumen& r, bool contable) {
   if (r.omitidos > 0)
     s += ", " + Miles(static_cast<std::uint64_t>(r.omitidos)) + (r.omitidos == 1 ? " registro omitido" : " registros omitidos");
   if (!r.aviso.empty()) s += ", " + r.aviso;
-  s += ", " + Segundos(r.segundos) + " — " + r.ruta;
+  s += ", " + Segundos(r.segundos);
+  // Time spent waiting on an answer is not the export's, but it was spent.
+  if (r.espera >= 0.05) s += " (" + Segundos(r.espera) + " de espera)";
+  s += " — " + r.ruta;
   return s;
+}
+
+std::string TextoDesenlace(const Resumen& r, bool contable) {
+  const std::string incompleto = "; el archivo quedó incompleto — " + r.ruta;
+  switch (r.desenlace) {
+    case Desenlace::Escrito: return TextoResumen(r, contable);
+    case Desenlace::Cancelado: return r.intacto ? "Exportación cancelada." : "Exportación cancelada" + incompleto;
+    case Desenlace::Anulado: return r.intacto ? "Exportación anulada." : "Exportación anulada" + incompleto;
+    case Desenlace::NoEscrito: break;
+  }
+  if (!r.intacto) return "No se escribió el archivo entero; quedó incompleto — " + r.ruta;
+  if (r.existia) return "No se escribió el archivo; el anterior quedó como estaba — " + r.ruta;
+  return "No se escribió el archivo — " + r.ruta;
+}
+
+std::string TextoAvance(long lineas, std::chrono::steady_clock::duration transcurrido) {
+  const long s = static_cast<long>(std::chrono::duration_cast<std::chrono::seconds>(transcurrido).count());
+  char tiempo[32];
+  if (s >= 3600)
+    std::snprintf(tiempo, sizeof tiempo, "%ld:%02ld:%02ld", s / 3600, s / 60 % 60, s % 60);
+  else
+    std::snprintf(tiempo, sizeof tiempo, "%ld:%02ld", s / 60, s % 60);
+  return std::to_string(lineas) + (lineas == 1 ? " línea escrita, " : " líneas escritas, ") + tiempo;
 }
 
 }  // namespace velorina
