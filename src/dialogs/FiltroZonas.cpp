@@ -117,18 +117,12 @@ void FiltroZonas::CheSub_Click() {
 }
 
 bool FiltroZonas::Checa() {
-  const QString titulo = QStringLiteral("Mensaje de validación");
-  if (CheZon->isChecked() && DcZon->BoundText().trimmed().isEmpty()) {
-    CajaMensaje::Advertencia(QStringLiteral("Deb seleccionar un registro de la lista de zonas !"), titulo);
-    DcZon->setFocus();
-    return false;
-  }
-  if (CheSub->isChecked() && DcSub->BoundText().trimmed().isEmpty()) {
-    CajaMensaje::Advertencia(QStringLiteral("Deb seleccionar un registro de la lista de sub-zonas !"), titulo);
-    DcSub->setFocus();
-    return false;
-  }
-  return true;
+  const auto r = ChecaZonas(Estado());
+  if (!r) return true;
+  CajaMensaje::Advertencia(QString::fromStdString(r->mensaje), QString::fromStdString(r->titulo));
+  if (r->campo == CampoExportacion::Zona) DcZon->setFocus();
+  else DcSub->setFocus();
+  return false;
 }
 
 FiltroZona FiltroZonas::Estado() const {

@@ -16,7 +16,6 @@
 #include <limits>
 #include <optional>
 
-#include "../cli/Avance.h"
 #include "../export/Exportadores.h"
 #include "../platform/Texto.h"
 #include "../platform/db/Conexion.h"
@@ -273,11 +272,8 @@ void FrmExportacion::Terminada() {
   if (!corrida_) return;  // the window closed meanwhile
   reloj_->stop();
   corrida_->Espera();
-  QString linea;
-  if (corrida_->Completa())
-    linea = QString::fromStdString(TextoResumen(corrida_->resumen(), corrida_->Contable()));
-  else if (corrida_->Cancelada())
-    linea = QStringLiteral("Exportación cancelada.");
+  // The engine says how the run ended; the command line says the same.
+  const QString linea = QString::fromStdString(TextoDesenlace(corrida_->resumen(), corrida_->Contable()));
   corrida_.reset();
   // The focus comes back only where the run left it: not taken from
   // another window the user went on to meanwhile.
@@ -315,7 +311,7 @@ void FrmExportacion::MuestraAvance() {
   if (!corrida_) return;
   const long lineas = corrida_->Lineas();
   Avance->setValue(static_cast<int>(std::min<long>(lineas, std::numeric_limits<int>::max())));
-  LabAvance->setText(QString::fromStdString(cli::TextoAvance(lineas, corrida_->Transcurrido())));
+  LabAvance->setText(QString::fromStdString(TextoAvance(lineas, corrida_->Transcurrido())));
 }
 
 void FrmExportacion::MuestraResumen(const QString& texto) {

@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QLineEdit>
 
+#include "../export/Checas.h"
 #include "../platform/qt/CajaMensaje.h"
 #include "../platform/qt/CampoFecha.h"
 #include "../platform/qt/Twips.h"
@@ -48,25 +49,11 @@ void RangoFechas::MeFec_LostFocus(int) {
 }
 
 bool RangoFechas::Checa() {
-  const QString titulo = QStringLiteral("Mensaje de Validación");
-  const auto desde = FechaDe(0);
-  if (!desde) {
-    CajaMensaje::Advertencia(QStringLiteral("Fecha Inicial Incorrecta !"), titulo);
-    MeFec[0]->setFocus();
-    return false;
-  }
-  const auto hasta = FechaDe(1);
-  if (!hasta) {
-    CajaMensaje::Advertencia(QStringLiteral("Fecha Final Incorrecta !"), titulo);
-    MeFec[1]->setFocus();
-    return false;
-  }
-  if (*desde > *hasta) {
-    CajaMensaje::Advertencia(QStringLiteral("Intervalo de fechas incorrecto !"), titulo);
-    MeFec[0]->setFocus();
-    return false;
-  }
-  return true;
+  const auto r = ChecaFechas(FechaDe(0), FechaDe(1));
+  if (!r) return true;
+  CajaMensaje::Advertencia(QString::fromStdString(r->mensaje), QString::fromStdString(r->titulo));
+  MeFec[r->campo == CampoExportacion::Hasta ? 1 : 0]->setFocus();
+  return false;
 }
 
 }  // namespace velorina

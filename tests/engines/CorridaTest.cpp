@@ -1,12 +1,19 @@
-// One run as a whole: the summary it leaves, a cancelled or aborted run that
-// leaves the old file as it was, and a failure that repeats for every record
-// asked once.
+// One run as a whole: the summary it leaves, how it ended, a cancelled or
+// aborted run that leaves the old file as it was, Omitir where the run could
+// not go on, and a folder that takes no new file.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <atomic>
+#include <chrono>
+#include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <thread>
+#include <deque>
 #include <vector>
 
 #include "Fixtura.h"
@@ -107,6 +114,8 @@ TEST_F(Corrida, ResumenConLosImportesDelArchivo) {
   EXPECT_EQ(texto.rfind("Archivo de Contabilidad: 2.500 registros, débitos ", 0), 0u) << texto;
   EXPECT_NE(texto.find(", descuadre de "), std::string::npos) << texto;
   EXPECT_TRUE(texto.ends_with(" s — " + salida_)) << texto;
+  EXPECT_EQ(ctx.resumen.desenlace, Desenlace::Escrito);
+  EXPECT_EQ(TextoDesenlace(ctx.resumen, true), texto);
 
   fs::remove(salida_);
   ContextoExportacion cr = Contexto();
@@ -170,6 +179,8 @@ TEST_F(Corrida, CanceladaDejaElArchivoAnterior) {
     EXPECT_EQ(ctx.lineas, kLineasPorAvance) << "stopped before the next record";
     EXPECT_EQ(Lee(salida_), "previo");
     EXPECT_TRUE(Temporales(datos_.ruta()).empty());
+    EXPECT_EQ(ctx.resumen.desenlace, Desenlace::Cancelado);
+    EXPECT_EQ(TextoDesenlace(ctx.resumen, contable), "Exportación cancelada.");
   }
   EXPECT_TRUE(guion_.avisos.empty());
 }
@@ -184,33 +195,249 @@ TEST_F(Corrida, AbortadaDejaElArchivoAnterior) {
   EXPECT_EQ(guion_.avisos[0].descripcion, "Uso no válido de Null");
   EXPECT_EQ(Lee(salida_), "previo");
   EXPECT_TRUE(Temporales(datos_.ruta()).empty());
+  EXPECT_EQ(ctx.resumen.desenlace, Desenlace::Anulado);
+  EXPECT_EQ(TextoDesenlace(ctx.resumen, true), "Exportación anulada.");
 }
 
-// A failure that repeats for every record is asked once: the output folder
-// is missing, Omitir to the open and to the first write, and the summary
-// counts the records skipped.
-TEST_F(Corrida, OmitirUnaVezPorFalla) {
+// Omitir to the open of the output (its folder is missing): the run cannot
+// write anything, so it ends there, not written, after that one prompt; it
+// never reports records for a file that does not exist. A new run asks again.
+TEST_F(Corrida, OmitirAlAbrirNoEscribe) {
   Carga(50);
   const std::string ruta = datos_.ruta() + "/no-existe/salida.txt";
   guion_.porDefecto = Respuesta::Ignorar;
-  ContextoExportacion ctx = Contexto();
-  EXPECT_TRUE(GeneraContable(ctx, Todos, ruta, {2026, 3, 1}, {2026, 3, 31}));
-  ASSERT_EQ(guion_.avisos.size(), 2u);
-  EXPECT_EQ(guion_.avisos[0].numero, 76);
-  EXPECT_EQ(guion_.avisos[0].descripcion, "No se encontró la ruta de acceso: '" + ruta + "'");
-  EXPECT_EQ(guion_.avisos[1].numero, 52);
-  EXPECT_EQ(guion_.avisos[1].descripcion, "Nombre o número de archivo incorrecto: '" + ruta + "'");
-  EXPECT_EQ(ctx.resumen.registros, 0);
-  EXPECT_EQ(ctx.resumen.omitidos, 50);
-  EXPECT_NE(TextoResumen(ctx.resumen, true).find(", 50 registros omitidos, "), std::string::npos);
-  EXPECT_FALSE(fs::exists(datos_.ruta() + "/no-existe"));
+  for (bool contable : {true, false}) {
+    SCOPED_TRACE(contable ? "contable" : "créditos");
+    guion_.avisos.clear();
+    ContextoExportacion ctx = Contexto();
+    EXPECT_FALSE(contable ? GeneraContable(ctx, Todos, ruta, {2026, 3, 1}, {2026, 3, 31})
+                          : GeneraCreditos(ctx, ruta, {2026, 3, 1}, {2026, 3, 31}));
+    ASSERT_EQ(guion_.avisos.size(), 1u);
+    EXPECT_EQ(guion_.avisos[0].numero, 76);
+    EXPECT_EQ(guion_.avisos[0].descripcion, "No se encontró la ruta de acceso: '" + ruta + "'");
+    EXPECT_EQ(ctx.resumen.desenlace, Desenlace::NoEscrito);
+    EXPECT_EQ(TextoDesenlace(ctx.resumen, contable), "No se escribió el archivo — " + ruta);
+    EXPECT_FALSE(fs::exists(datos_.ruta() + "/no-existe"));
+  }
+}
 
-  // A new run asks again.
-  guion_.avisos.clear();
-  ContextoExportacion otra = Contexto();
-  EXPECT_TRUE(GeneraCreditos(otra, ruta, {2026, 3, 1}, {2026, 3, 31}));
-  EXPECT_EQ(guion_.avisos.size(), 2u);
-  EXPECT_EQ(otra.resumen.omitidos, 50);
+// The four outcomes, each with the line both front ends show: only a
+// written file has a count and totals.
+TEST(Resumen, Desenlace) {
+  struct Caso {
+    Desenlace d;
+    bool existia, intacto;
+    const char* texto;
+  };
+  const Caso casos[] = {
+      {Desenlace::Cancelado, true, true, "Exportación cancelada."},
+      {Desenlace::Cancelado, true, false, "Exportación cancelada; el archivo quedó incompleto — /r/c.txt"},
+      {Desenlace::Anulado, false, true, "Exportación anulada."},
+      {Desenlace::Anulado, true, false, "Exportación anulada; el archivo quedó incompleto — /r/c.txt"},
+      {Desenlace::NoEscrito, true, true, "No se escribió el archivo; el anterior quedó como estaba — /r/c.txt"},
+      {Desenlace::NoEscrito, false, true, "No se escribió el archivo — /r/c.txt"},
+      {Desenlace::NoEscrito, true, false, "No se escribió el archivo entero; quedó incompleto — /r/c.txt"},
+  };
+  for (const Caso& c : casos) {
+    Resumen r{"/r/c.txt", 53269, 0, Moneda::Entera(7), {}, false, 21, ""};
+    r.desenlace = c.d;
+    r.existia = c.existia;
+    r.intacto = c.intacto;
+    EXPECT_EQ(TextoDesenlace(r, false), c.texto);
+  }
+  Resumen r{"/r/cr.txt", 3, 0, Moneda::Entera(1500), {}, false, 0.25, ""};
+  r.desenlace = Desenlace::Escrito;
+  r.espera = 12.04;
+  EXPECT_EQ(TextoDesenlace(r, false), "Archivo de Créditos: 3 registros, total neto 1.500,00, 0,2 s (12,0 s de espera) — /r/cr.txt");
+}
+
+// The summary's time is the export's own: the time the replace question
+// waited for its answer is kept apart.
+TEST_F(Corrida, ElTiempoNoCuentaLaEspera) {
+  Carga(10);
+  prueba::Escribe(salida_, "previo");
+  struct Lento : InterlocutorGuion {
+    bool PreguntaSiNo(const std::string& t, const std::string& x) override {
+      std::this_thread::sleep_for(std::chrono::milliseconds(400));
+      InterlocutorGuion::PreguntaSiNo(t, x);
+      return true;
+    }
+  } lento;
+  ContextoExportacion ctx{cfg_, CnnPar_, {}, lento};
+  const auto inicio = std::chrono::steady_clock::now();
+  ASSERT_TRUE(GeneraCreditos(ctx, salida_, {2026, 3, 1}, {2026, 3, 31}));
+  const double total = std::chrono::duration<double>(std::chrono::steady_clock::now() - inicio).count();
+  EXPECT_GE(ctx.resumen.espera, 0.4);
+  EXPECT_LE(ctx.resumen.segundos, total - 0.4);
+  EXPECT_NE(TextoResumen(ctx.resumen, false).find(" de espera) — "), std::string::npos);
+}
+
+// Jet files as an accounting package leaves them, with an agency on every
+// line so that the look-ups run; `dano` then spoils one of them.
+struct Dano {
+  const char* nombre;
+  const char* archivo;  // in the data directory
+  const char* tabla;    // renamed in its catalog; none: bytes added at the end
+  bool contable, creditos;  // the exports that read it
+};
+
+void Dana(const std::string& dir, const Dano& d) {
+  const std::string ruta = dir + "/" + d.archivo;
+  std::string bytes = prueba::Lee(ruta);
+  if (!d.tabla) {
+    prueba::Escribe(ruta, bytes + "basura");  // its length no longer a whole number of pages
+    return;
+  }
+  std::string nombre;
+  for (const char* c = d.tabla; *c; ++c) nombre += std::string(1, *c) + '\0';  // the catalog's UCS-2
+  const std::size_t en = bytes.find(nombre);
+  ASSERT_NE(en, std::string::npos) << d.tabla;
+  bytes[en + nombre.size() - 2] = 'X';
+  prueba::Escribe(ruta, bytes);
+}
+
+// Omitir to every prompt on a damaged file or a missing table, for both
+// exports: the run ends after a few prompts (never asking round the same
+// row), not written, the old file as it was and no temporary file left.
+TEST(CorridaDanada, OmitirATodoTerminaSinEscribir) {
+  const Dano danos[] = {
+      {"contabilidad dañada", "dbcon26.mdb", nullptr, true, false},
+      {"movimientos dañados", "dbmov26.mdb", nullptr, false, true},
+      {"parámetros dañados", "dbpar.mdb", nullptr, true, true},
+      {"falta MOVIMIENTO", "dbcon26.mdb", "MOVIMIENTO", true, false},
+      {"falta FACTURAS", "dbmov26.mdb", "FACTURAS", false, true},
+      {"falta AGENCIAS", "dbpar.mdb", "AGENCIAS", true, true},
+  };
+  for (const Dano& d : danos) {
+    for (bool contable : {true, false}) {
+      if (!(contable ? d.contable : d.creditos)) continue;
+      SCOPED_TRACE(std::string(d.nombre) + (contable ? ", contable" : ", créditos"));
+      prueba::DirTemporal dir{"corrida-danada"};
+      prueba::Fixtura f;
+      std::vector<std::vector<Valor>> movimientos, facturas, infdoc;
+      for (int i = 1; i <= 30; ++i) {
+        movimientos.push_back({"RC", i, "01", Fecha{2026, 3, 2}, "110505", "500", "Recibo", "800100200", Mo("1"), Mo("0"),
+                               "REC", "01", "01"});
+        facturas.push_back({"FCR", i, "01", Fecha{2026, 3, 2}, "800100200", "01", Mo("3")});
+        infdoc.push_back({"FCR", i, "01", 0});
+      }
+      f.tablas = {{"NIT", {{"800100200", "Cliente", 1, "01", "011"}}},
+                  {"AGENCIAS", {{"01", "800100200", "Centro"}}},
+                  {"MOVIMIENTO", movimientos},
+                  {"FACTURAS", facturas},
+                  {"INFDOC", infdoc}};
+      MdMovi cfg = prueba::CreaDatosJet(f, dir.ruta());
+      Dana(dir.ruta(), d);
+      const std::string salida = dir.ruta() + "/salida.txt";
+      prueba::Escribe(salida, "previo");
+      // The window's connection, as its activation leaves it after Omitir.
+      Conexion par;
+      try {
+        par.Open(ArmaConexion(cfg, "dbpar.mdb"));
+      } catch (const ErrorEjecucion&) {
+      }
+      InterlocutorGuion io;
+      io.respuestas.assign(40, Respuesta::Ignorar);  // then Abort: a run that would not end
+      io.siPorDefecto = true;
+      ContextoExportacion ctx{cfg, par, {}, io};
+      EXPECT_FALSE(contable ? GeneraContable(ctx, Todos, salida, {2026, 3, 1}, {2026, 3, 31})
+                            : GeneraCreditos(ctx, salida, {2026, 3, 1}, {2026, 3, 31}));
+      std::string avisos;
+      for (const auto& a : io.avisos) avisos += std::to_string(a.numero) + " " + a.descripcion + "\n";
+      EXPECT_EQ(io.avisos.size(), 1u) << avisos;
+      EXPECT_EQ(ctx.resumen.desenlace, Desenlace::NoEscrito) << avisos;
+      EXPECT_EQ(TextoDesenlace(ctx.resumen, contable),
+                "No se escribió el archivo; el anterior quedó como estaba — " + salida);
+      EXPECT_EQ(prueba::Lee(salida), "previo");
+      EXPECT_TRUE(Temporales(dir.ruta()).empty());
+    }
+  }
+}
+
+// Temporary files of `nombre` left in the system's temporary folder.
+std::vector<std::string> TemporalesEnTmp(const std::string& nombre) {
+  std::vector<std::string> r;
+  for (const auto& e : fs::directory_iterator(fs::temp_directory_path())) {
+    const std::string n = e.path().filename().string();
+    if (n.rfind("." + nombre + ".", 0) == 0 && n.ends_with(".parcial")) r.push_back(n);
+  }
+  return r;
+}
+
+// A folder that takes no new file, its file writable: the lines go to the
+// system's temporary folder and are copied over the file only at the end.
+// Cancelled mid-run or aborted, the file is as it was; with no temporary
+// folder either, the run asks before writing in place and, without a Yes,
+// leaves it as it was. Run as another user: root passes over permissions.
+TEST_F(Corrida, CarpetaQueNoAdmiteArchivosNuevos) {
+  Carga(3000);
+  const std::string referencia = datos_.ruta() + "/referencia.txt";
+  {
+    ContextoExportacion ctx = Contexto();
+    ASSERT_TRUE(GeneraContable(ctx, Todos, referencia, {2026, 3, 1}, {2026, 3, 31}));
+  }
+  const std::string carpeta = datos_.ruta() + "/cerrada", ruta = carpeta + "/salida.txt";
+  fs::create_directory(carpeta);
+  prueba::Escribe(ruta, "previo");
+  ::chmod(ruta.c_str(), 0666);
+  ::chmod(carpeta.c_str(), 0555);
+  struct stat antes;
+  ASSERT_EQ(::stat(ruta.c_str(), &antes), 0);
+  // One run in a child process as nobody; its outcome, and what it asked.
+  auto corre = [&](const char* tmpdir, std::deque<bool> siNo, bool cancela, std::function<int(const InterlocutorGuion&, const Resumen&)> mira) {
+    return prueba::EnProcesoHijo([&] {
+      if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) return 10;
+      if (tmpdir) ::setenv("TMPDIR", tmpdir, 1);
+      Conexion par;
+      par.Open(ArmaConexion(cfg_, "dbpar.mdb"));
+      InterlocutorGuion io;
+      io.siNo = std::move(siNo);
+      std::atomic<bool> cancelar{false};
+      ContextoExportacion ctx{cfg_, par, {}, io};
+      ctx.cancelar = &cancelar;
+      if (cancela) ctx.avance = [&](long) { cancelar.store(true); };
+      GeneraContable(ctx, Todos, ruta, {2026, 3, 1}, {2026, 3, 31});
+      return mira(io, ctx.resumen);
+    });
+  };
+  // Cancelled mid-run: the file as it was, nothing left in $TMPDIR.
+  EXPECT_EQ(corre(nullptr, {true}, true, [&](const InterlocutorGuion&, const Resumen& r) {
+              return r.desenlace == Desenlace::Cancelado && r.intacto && prueba::Lee(ruta) == "previo" ? 0 : 20;
+            }),
+            0);
+  EXPECT_EQ(prueba::Lee(ruta), "previo");
+  EXPECT_TRUE(TemporalesEnTmp("salida.txt").empty());
+  // No temporary folder: asked; No leaves it as it was.
+  EXPECT_EQ(corre("/no/existe", {true, false}, false, [&](const InterlocutorGuion& io, const Resumen& r) {
+              if (io.preguntas.size() != 2) return 21;
+              if (io.preguntas[1].texto != "El archivo '" + ruta +
+                                               "' solo puede escribirse en su lugar: si la exportación no termina, "
+                                               "quedará incompleto.\r\n ¿ Desea reemplazarlo sin copia de seguridad ?")
+                return 22;
+              return r.desenlace == Desenlace::Cancelado && r.sinCopia && r.intacto ? 0 : 23;
+            }),
+            0);
+  EXPECT_EQ(prueba::Lee(ruta), "previo");
+  // Through $TMPDIR to the end: the whole file, in the same file (its mode kept).
+  EXPECT_EQ(corre(nullptr, {true}, false, [&](const InterlocutorGuion& io, const Resumen& r) {
+              return r.desenlace == Desenlace::Escrito && io.preguntas.size() == 1 ? 0 : 24;
+            }),
+            0);
+  EXPECT_EQ(prueba::Lee(ruta), prueba::Lee(referencia));
+  struct stat despues;
+  ASSERT_EQ(::stat(ruta.c_str(), &despues), 0);
+  EXPECT_EQ(despues.st_ino, antes.st_ino);
+  EXPECT_EQ(despues.st_mode, antes.st_mode);
+  EXPECT_TRUE(TemporalesEnTmp("salida.txt").empty());
+  // No temporary folder and Yes: written in place.
+  prueba::Escribe(ruta, "previo");
+  EXPECT_EQ(corre("/no/existe", {true, true}, false, [&](const InterlocutorGuion&, const Resumen& r) {
+              return r.desenlace == Desenlace::Escrito ? 0 : 25;
+            }),
+            0);
+  EXPECT_EQ(prueba::Lee(ruta), prueba::Lee(referencia));
+  ::chmod(carpeta.c_str(), 0755);
+  EXPECT_TRUE(Temporales(carpeta).empty());
 }
 
 // On Access files a range into the next year reads the first year's files;
