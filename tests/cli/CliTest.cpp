@@ -207,13 +207,15 @@ TEST_F(Cli, ArchivoExistente) {
   EXPECT_EQ(Lee(salida_), kRc10 + kRc11);
 }
 
-// A run-time error is printed, answered Abort, and ends with status 1.
+// A run-time error is printed, answered Abort, and ends with status 1; the
+// last line says how the run ended, as the window does.
 TEST_F(Cli, ErrorDeEjecucion) {
   Escribe(salida_, "previo");
   fs::remove(datos_.ruta() + "/dbcon26.mdb");
   Salida s = Corre(Orden("comprobantes", {"--reemplazar"}));
   EXPECT_EQ(s.estado, 1);
   EXPECT_EQ(s.err.rfind("Error No.", 0), 0u) << s.err;
+  EXPECT_TRUE(s.err.ends_with("\nExportación anulada.\n")) << s.err;
   EXPECT_EQ(s.out, "");
   EXPECT_EQ(Lee(salida_), "previo");
 
@@ -576,6 +578,46 @@ TEST_F(Cli, InterrumpidoDejaElArchivoAnterior) {
       EXPECT_EQ(Lee(err), "velorina-export: interrumpido; '" + salida_ + "' quedó como estaba\n");
     }
   }
+}
+
+// A folder that takes no new file, its file writable (run as nobody: root
+// passes over permissions): the file is written through $TMPDIR; with no
+// temporary folder either, nobody can agree to writing it in place without
+// a copy, so it is not written and the status is 4.
+TEST_F(Cli, CarpetaQueNoAdmiteArchivosNuevos) {
+  const std::string carpeta = dir_.ruta() + "/cerrada", salida = carpeta + "/salida.txt";
+  fs::create_directory(carpeta);
+  const std::string err = dir_.ruta() + "/err-otro";
+  auto corre = [&](const char* tmpdir) {
+    Escribe(err, "");
+    ::chmod(err.c_str(), 0666);
+    const pid_t hijo = ::fork();
+    if (hijo == 0) {
+      if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(120);
+      if (tmpdir) ::setenv("TMPDIR", tmpdir, 1);
+      const int e = ::open(err.c_str(), O_WRONLY | O_TRUNC);
+      const int nulo = ::open("/dev/null", O_RDWR);
+      ::dup2(nulo, 0);
+      ::dup2(nulo, 1);
+      ::dup2(e, 2);
+      ::execl(VELORINA_EXPORT, VELORINA_EXPORT, "comprobantes", "--desde", "01-03-2026", "--hasta", "31-03-2026",
+              "--salida", salida.c_str(), "--ini", ini_.c_str(), "--reemplazar", static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    int estado = 0;
+    ::waitpid(hijo, &estado, 0);
+    return WIFEXITED(estado) ? WEXITSTATUS(estado) : -1;
+  };
+  Escribe(salida, "previo");
+  ::chmod(salida.c_str(), 0666);
+  ::chmod(carpeta.c_str(), 0555);
+  EXPECT_EQ(corre("/no/existe"), 4) << Lee(err);
+  EXPECT_EQ(Lee(err), "Archivo de Contabilidad: el archivo '" + salida +
+                          "' solo puede escribirse en su lugar, sin copia de seguridad: no se escribió.\n");
+  EXPECT_EQ(Lee(salida), "previo");
+  EXPECT_EQ(corre(nullptr), 0) << Lee(err);
+  EXPECT_EQ(Lee(salida), kRc10 + kRc11);
+  ::chmod(carpeta.c_str(), 0755);
 }
 
 #ifdef VELORINA_MUESTRA

@@ -130,9 +130,11 @@ TEST_F(Salida, DispositivoSinTemporal) {
   EXPECT_TRUE(S_ISCHR(st.st_mode));
 }
 
-// A folder that takes no new file but holds a writable target: the target is
-// written in place, as a plain open for output does.
-TEST_F(Salida, CarpetaCerradaEscribeEnSitio) {
+// A folder that takes no new file but holds a writable target: the lines go
+// to a temporary file in $TMPDIR, copied over the target only by Cierra; not
+// closed, the target stays as it was. With no temporary folder either, Abre
+// says so before anything changes, and AbreEnSitio writes the target itself.
+TEST_F(Salida, CarpetaCerradaPasaPorTmp) {
   const std::string carpeta = dir_ + "/cerrada", ruta = carpeta + "/salida.txt";
   std::filesystem::create_directory(carpeta);
   std::ofstream(ruta) << "viejo";
@@ -146,16 +148,38 @@ TEST_F(Salida, CarpetaCerradaEscribeEnSitio) {
       return cuerpo();
     });
   };
+  const std::string tmp = std::filesystem::temp_directory_path().string();
   EXPECT_EQ(comoOtro([&] {
+              {
+                ArchivoSalida a;
+                if (!a.Abre(ruta)) return 11;
+                if (a.temporal().rfind(tmp + "/.salida.txt.", 0) != 0) return 12;
+                a.EscribeLinea("a medias");
+                if (prueba::Lee(ruta) != "viejo") return 13;
+                const std::string temporal = a.temporal();
+                a.Descarta();
+                if (prueba::Lee(ruta) != "viejo" || std::filesystem::exists(temporal) || a.Tocado()) return 14;
+              }
+              ArchivoSalida b;
+              if (!b.Abre(ruta)) return 15;
+              b.EscribeLinea("nuevo");
+              b.Cierra();
+              return b.temporal().empty() && b.Tocado() ? 0 : 16;
+            }),
+            0);
+  EXPECT_EQ(prueba::Lee(ruta), "nuevo\r\n");
+  EXPECT_EQ(comoOtro([&] {
+              ::setenv("TMPDIR", "/no/existe", 1);
               ArchivoSalida a;
-              a.Abre(ruta);
-              if (!a.temporal().empty()) return 11;
-              a.EscribeLinea("nuevo");
+              if (a.Abre(ruta)) return 17;
+              if (a.Tocado() || prueba::Lee(ruta) != "nuevo\r\n") return 18;
+              a.AbreEnSitio();
+              a.EscribeLinea("en su lugar");
               a.Cierra();
               return 0;
             }),
             0);
-  EXPECT_EQ(prueba::Lee(ruta), "nuevo\r\n");
+  EXPECT_EQ(prueba::Lee(ruta), "en su lugar\r\n");
   // With neither the folder nor the file writable: 70, naming the file.
   ::chmod(ruta.c_str(), 0444);
   EXPECT_EQ(comoOtro([&] {
@@ -169,7 +193,7 @@ TEST_F(Salida, CarpetaCerradaEscribeEnSitio) {
             }),
             0);
   ::chmod(carpeta.c_str(), 0755);
-  EXPECT_EQ(prueba::Lee(ruta), "nuevo\r\n");
+  EXPECT_EQ(prueba::Lee(ruta), "en su lugar\r\n");
   EXPECT_TRUE(Temporales(carpeta).empty());
 }
 
