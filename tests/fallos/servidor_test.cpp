@@ -165,9 +165,10 @@ TEST_F(Servidor, SesionTerminadaAMitadYAbortada) {
 }
 
 // The network cut in the middle: the connection is gone for good, so Retry
-// meets the same error again; Ignore goes on, asked again at every move to
-// the next row (bounded here, then Abort). Either way no file is left and
-// every connection of the run is released.
+// meets the same error again; Ignore where the run cannot go on (a query, a
+// move to the next row) ends it, not written (bounded here anyway, then
+// Abort). Either way no file is left and every connection of the run is
+// released.
 TEST_F(Servidor, RedCortadaAMitad) {
   rele_->Abre();
   for (bool ignora : {false, true}) {

@@ -648,9 +648,18 @@ TEST_F(Exportar, ElAvisoDeErrorDeUnaExportacionSeMuestraEnElHiloDeLaVentana) {
     EXPECT_EQ(caja.porDefecto, QMessageBox::Abort);
     EXPECT_EQ(caja.textos, QStringList({"Anular", "Reintentar", "Omitir"}));
   }
-  EXPECT_TRUE(f->LabResumen->text().isEmpty());
+  // The engine's outcome, the same line the command line ends with.
+  EXPECT_EQ(f->LabResumen->text(), "Exportación anulada.");
   EXPECT_TRUE(f->Command1->isEnabled());
   EXPECT_EQ(f->cursor().shape(), Qt::ArrowCursor);
+  // Omitir to the open: not written, said so, with no count for a file
+  // that does not exist.
+  Cajas().clear();
+  CajaMensaje::guion().respuestas = {QMessageBox::Ignore};
+  Acepta(f);
+  EXPECT_EQ(Cajas().size(), 1u);
+  const QString ruta = QString::fromStdString(dir.ruta() + SEP + "no existe" + SEP) + f->Text2->text();
+  EXPECT_EQ(f->LabResumen->toolTip(), QStringLiteral("No se escribió el archivo — ") + ruta);
 }
 
 TEST_F(Exportar, ElFinDeUnaExportacionNoLeQuitaElFocoAOtraVentana) {
