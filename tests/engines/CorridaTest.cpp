@@ -221,6 +221,25 @@ TEST_F(Corrida, OmitirAlAbrirNoEscribe) {
   }
 }
 
+// Omitir to putting the file in place (the path became a folder while the
+// run wrote): not written, the temporary file removed, the folder as it is.
+TEST_F(Corrida, OmitirAlPonerloEnSuLugarNoEscribe) {
+  Carga(3000);
+  guion_.porDefecto = Respuesta::Ignorar;
+  ContextoExportacion ctx = Contexto();
+  ctx.avance = [&](long n) {
+    if (n != kLineasPorAvance) return;
+    fs::create_directories(salida_ + "/dentro");
+  };
+  EXPECT_FALSE(GeneraCreditos(ctx, salida_, {2026, 3, 1}, {2026, 3, 31}));
+  ASSERT_EQ(guion_.avisos.size(), 1u);
+  EXPECT_TRUE(guion_.avisos[0].descripcion.ends_with(": '" + salida_ + "'")) << guion_.avisos[0].descripcion;
+  EXPECT_EQ(ctx.resumen.desenlace, Desenlace::NoEscrito);
+  EXPECT_TRUE(fs::is_directory(salida_ + "/dentro"));
+  EXPECT_TRUE(Temporales(datos_.ruta()).empty());
+  EXPECT_EQ(TextoDesenlace(ctx.resumen, false), "No se escribió el archivo — " + salida_);
+}
+
 // The four outcomes, each with the line both front ends show: only a
 // written file has a count and totals.
 TEST(Resumen, Desenlace) {
