@@ -16,6 +16,7 @@
 
 #include "../../Errores.h"
 #include "../../Texto.h"
+#include "AjustesOdbc.h"
 
 namespace velorina::odbc {
 
@@ -58,17 +59,9 @@ struct Parametro {
   SQLLEN indicador = 0;
 };
 
-// Rows come in blocks into bound arrays: one call to the driver per block,
-// not one per value.
-constexpr SQLULEN kFilasBloque = 256;
-// A text column declared up to this many characters is bound whole (two
-// UTF-16 units per character and the terminator: any character fits).
-constexpr SQLULEN kCaracteresEnlazados = 1000;
 // A longer or unbounded text is bound this wide; a longer value is read
 // again whole with SQLGetData.
 constexpr SQLLEN kUnidadesLargas = 256;
-// Room for the text of any number the currency reads.
-constexpr SQLLEN kBytesNumero = 64;
 
 struct ColumnaOdbc {
   Clase clase = Clase::Texto;
