@@ -4,8 +4,9 @@
 # The same rows written as real Jet 4 files are exported too, against the
 # sqlite3 shell running both accounting queries on the stand-in and against
 # mdb-export dumping MOVIMIENTO and EGRESOS; and as Access 97 (Jet 3) files,
-# against the same sqlite3 run; then the server path against psql
-# (bench/servidor.sh).
+# against the same sqlite3 run; then the server path against psql and
+# against a bare ODBC client on the same driver
+# (bench/servidor.sh). Figures and how to read them: bench/README.md.
 #
 #   bench/run.sh [LINEAS]        (default 1000000 movement lines)
 #
