@@ -462,7 +462,11 @@ class Cursor final : public CursorProveedor {
         std::string* s = std::get_if<std::string>(&destino.dato());
         if (!s) s = &destino.dato().emplace<std::string>();
         if (utf8) {
-          s->assign(reinterpret_cast<const char*>(p), static_cast<std::size_t>(ind));
+          // A column's texts mostly keep their length from row to row: the
+          // resize is then nothing, and the copy a plain one.
+          const auto n = static_cast<std::size_t>(ind);
+          s->resize(n);
+          std::memcpy(s->data(), p, n);
         } else {
           s->clear();
           AgregaUtf8(reinterpret_cast<const SQLWCHAR*>(p), static_cast<std::size_t>(ind) / sizeof(SQLWCHAR), *s);
