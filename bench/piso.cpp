@@ -1,10 +1,10 @@
 // The floor the server path is measured against: a bare ODBC client that
-// runs each SQL given on a connection of its own, all at once, as the
-// export reads its queries, and fetches every column of every row into
+// runs each query given on a connection of its own to its database, all at
+// once, as the export reads its queries, and fetches every column of every row into
 // bound arrays, asking the driver for what the provider asks (connection
 // keys, session settings, block size, C types and widths), and nothing else.
 //
-//   velorina-piso DSN USUARIO BASE SQL [SQL...]     (password in VELORINA_PISO_CLAVE)
+//   velorina-piso DSN USUARIO BASE SQL [BASE SQL...]     (password in VELORINA_PISO_CLAVE)
 //
 // Prints the rows of each query. Not part of the test run: bench/servidor.sh.
 #include <sql.h>
@@ -145,22 +145,24 @@ int main(int argc, char** argv) {
   // wide characters only when the locale's encoding is the connection's;
   // the exporter's process runs under the environment's locale as well.
   std::setlocale(LC_CTYPE, "");
-  if (argc < 5) {
-    std::fprintf(stderr, "uso: velorina-piso DSN USUARIO BASE SQL [SQL...]\n");
+  if (argc < 5 || (argc - 3) % 2 != 0) {
+    std::fprintf(stderr, "uso: velorina-piso DSN USUARIO BASE SQL [BASE SQL...]\n");
     return 2;
   }
   const char* clave = std::getenv("VELORINA_PISO_CLAVE");
   // As the provider writes it for a data source of psqlODBC.
-  const std::string cadena = std::string("DSN=") + argv[1] + ";UID=" + argv[2] + ";PWD=" + (clave ? clave : "") +
-                             ";DATABASE=" + argv[3] + kPsqlFlujo;
-  const int consultas = argc - 4;
+  auto cadena = [&](const char* base) {
+    return std::string("DSN=") + argv[1] + ";UID=" + argv[2] + ";PWD=" + (clave ? clave : "") +
+           ";DATABASE=" + base + kPsqlFlujo;
+  };
+  const int consultas = (argc - 3) / 2;
   std::vector<long long> filas(static_cast<std::size_t>(consultas));
   std::vector<std::exception_ptr> errores(static_cast<std::size_t>(consultas));
   std::vector<std::thread> hilos;
   for (int i = 0; i < consultas; ++i)
     hilos.emplace_back([&, i] {
       try {
-        filas[static_cast<std::size_t>(i)] = Consulta(cadena, argv[4 + i]);
+        filas[static_cast<std::size_t>(i)] = Consulta(cadena(argv[3 + 2 * i]), argv[4 + 2 * i]);
       } catch (...) {
         errores[static_cast<std::size_t>(i)] = std::current_exception();
       }

@@ -50,21 +50,24 @@ export VELORINA_PG_CLAVE VELORINA_PG_PSQL VELORINA_PG_HOST VELORINA_PG_PUERTO VE
 
 
 # The floor: a bare ODBC client (bench/piso.cpp) with the provider's keys,
-# session and block size, each query on a connection of its own, at once.
+# session and block size, running every query the export runs, each on a
+# connection of its own, all at once: both exports also read the agencies'
+# table from dbpar while their own queries run.
 export VELORINA_PISO_CLAVE=$VELORINA_PG_CLAVE
 PISO=("$BIN/velorina-piso" "$VELORINA_PG_DSN" "$VELORINA_PG_USUARIO")
+SQL_AGENCIAS="SELECT AGE_COD,AGE_NIT,AGE_NOM FROM AGENCIAS"
 
 # shellcheck disable=SC2034
 CMD_a=(bash -c 'psql_lector dbcon "$0"' "$TRABAJO/contable.sql")
 # shellcheck disable=SC2034
-CMD_p=("${PISO[@]}" dbcon "$SQL_CONTABLE" "$SQL_PAGOS")
+CMD_p=("${PISO[@]}" dbcon "$SQL_CONTABLE" dbcon "$SQL_PAGOS" dbpar "$SQL_AGENCIAS")
 # shellcheck disable=SC2034
 CMD_b=("$BIN/velorina-export" comprobantes --ini "$TRABAJO/movi.ini" --desde "$DESDE" --hasta "$HASTA" --tipo 4
   --salida "$TRABAJO/con.txt" --reemplazar)
 # shellcheck disable=SC2034
 CMD_q=(bash -c 'psql_lector dbmov "$0"' "$TRABAJO/creditos.sql")
 # shellcheck disable=SC2034
-CMD_r=("${PISO[@]}" dbmov "$SQL_CREDITOS")
+CMD_r=("${PISO[@]}" dbmov "$SQL_CREDITOS" dbpar "$SQL_AGENCIAS")
 # shellcheck disable=SC2034
 CMD_d=("$BIN/velorina-export" creditos --ini "$TRABAJO/movi.ini" --desde "$DESDE" --hasta "$HASTA"
   --salida "$TRABAJO/cre.txt" --reemplazar)
@@ -81,10 +84,10 @@ ronda() {
   echo "$titulo"
   printf '%-46s %8s %8s %9s %s\n' "" "real s" "CPU s" "líneas" "pico"
   printf '%-46s %8s\n' "(a) psql, consultas de comprobantes y pagos" "$t_a"
-  printf '%-46s %8s %8s %9s %s\n' "(p) piso ODBC, las dos consultas a la vez" "$t_p" "$c_p" "" "$(mb "$m_p")"
+  printf '%-46s %8s %8s %9s %s\n' "(p) piso ODBC, sus tres consultas a la vez" "$t_p" "$c_p" "" "$(mb "$m_p")"
   printf '%-46s %8s %8s %9s %s\n' "(b) comprobantes --tipo 4" "$t_b" "$c_b" "$(lineas "$TRABAJO/con.txt")" "$(mb "$m_b")"
   printf '%-46s %8s\n' "(q) psql, consulta de créditos" "$t_q"
-  printf '%-46s %8s %8s %9s %s\n' "(r) piso ODBC, consulta de créditos" "$t_r" "$c_r" "" "$(mb "$m_r")"
+  printf '%-46s %8s %8s %9s %s\n' "(r) piso ODBC, créditos y agencias a la vez" "$t_r" "$c_r" "" "$(mb "$m_r")"
   printf '%-46s %8s %8s %9s %s\n' "(d) creditos" "$t_d" "$c_d" "$(lineas "$TRABAJO/cre.txt")" "$(mb "$m_d")"
   echo "(b)/(a) $(razon "$t_b" "$t_a")   (d)/(q) $(razon "$t_d" "$t_q")   objetivo <= $meta"
   echo "(b)/(p) $(razon "$t_b" "$t_p")   (d)/(r) $(razon "$t_d" "$t_r")   objetivo <= 1.1 (CPU: $(razon "$c_b" "$c_p"), $(razon "$c_d" "$c_r")); memoria pico < 64 MB"
