@@ -1,7 +1,7 @@
 // The floor the server path is measured against: a bare ODBC client that
 // runs each query given on a connection of its own to its database, all at
-// once, as the export reads its queries, and fetches every column of every row into
-// bound arrays, asking the driver for what the provider asks (connection
+// once, as the export reads its queries, and fetches every column of every
+// row into bound arrays, asking the driver for what the provider asks (connection
 // keys, session settings, block size, C types and widths), and nothing else.
 //
 //   velorina-piso DSN USUARIO BASE SQL [BASE SQL...]     (password in VELORINA_PISO_CLAVE)
@@ -141,9 +141,9 @@ long long Consulta(const std::string& cadena, const std::string& sql) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  // The driver hands SQL_C_CHAR over as UTF-8 without a detour through the
-  // wide characters only when the locale's encoding is the connection's;
-  // the exporter's process runs under the environment's locale as well.
+  // psqlODBC hands SQL_C_CHAR over without a detour through wide characters
+  // only when the locale's encoding is the connection's; in the "C" locale
+  // it converts every text, which the exporter's profile never shows.
   std::setlocale(LC_CTYPE, "");
   if (argc < 5 || (argc - 3) % 2 != 0) {
     std::fprintf(stderr, "uso: velorina-piso DSN USUARIO BASE SQL [BASE SQL...]\n");
