@@ -214,8 +214,7 @@ class Cursor final : public CursorProveedor {
       return false;
     }
     std::fill(listos_.begin(), listos_.end(), false);
-    for (std::size_t i = 0; i < columnas_.size(); ++i)
-      if (!columnas_[i].enlazada) LeeSuelta(i);
+    for (std::size_t i = primeraSuelta_; i < columnas_.size(); ++i) LeeSuelta(i);
     return true;
   }
 
@@ -242,6 +241,9 @@ class Cursor final : public CursorProveedor {
   std::vector<ColumnaOdbc> columnas_;
   std::vector<Valor> fila_valores_;
   std::vector<char> listos_;  // values of the current row already converted
+  // Columns from this one on are not bound: read with SQLGetData as each
+  // row comes (set once per statement, not looked for per row).
+  std::size_t primeraSuelta_ = 0;
   SQLULEN bloque_ = 1;
   SQLULEN obtenidas_ = 0;  // rows in the current block
   SQLULEN fila_ = 0;       // current row within the block
@@ -379,11 +381,13 @@ class Cursor final : public CursorProveedor {
     if (columnas_.empty()) return;
     const bool hayLargas = std::any_of(columnas_.begin(), columnas_.end(), [](const auto& c) { return c.larga; });
     bloque_ = hayLargas && !enlace_->getDataEnBloque ? 1 : kFilasBloque;
+    primeraSuelta_ = columnas_.size();
     if (hayLargas && bloque_ == 1) {
       bool suelta = false;
-      for (ColumnaOdbc& c : columnas_) {
-        suelta = suelta || c.larga;
-        c.enlazada = !suelta;
+      for (std::size_t i = 0; i < columnas_.size(); ++i) {
+        suelta = suelta || columnas_[i].larga;
+        columnas_[i].enlazada = !suelta;
+        if (suelta && primeraSuelta_ == columnas_.size()) primeraSuelta_ = i;
       }
     }
     // Read ahead only when no value will need its row again (SQLSetPos).
