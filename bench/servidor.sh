@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# The commands and their times are reached by name (mide_rondas, read -r "t_$x"):
+# shellcheck disable=SC2034,SC2154
 # The server path: velorina-export against a PostgreSQL server of its own
 # (scripts/pg-server.sh) beside psql's \copy of the same SQL and beside the
 # floor, a bare ODBC client fetching the same rows (velorina-piso), once with the
@@ -57,18 +59,14 @@ export VELORINA_PISO_CLAVE=$VELORINA_PG_CLAVE
 PISO=("$BIN/velorina-piso" "$VELORINA_PG_DSN" "$VELORINA_PG_USUARIO")
 SQL_AGENCIAS="SELECT AGE_COD,AGE_NIT,AGE_NOM FROM AGENCIAS"
 
-# shellcheck disable=SC2034
+# shellcheck disable=SC2016
 CMD_a=(bash -c 'psql_lector dbcon "$0"' "$TRABAJO/contable.sql")
-# shellcheck disable=SC2034
 CMD_p=("${PISO[@]}" dbcon "$SQL_CONTABLE" dbcon "$SQL_PAGOS" dbpar "$SQL_AGENCIAS")
-# shellcheck disable=SC2034
 CMD_b=("$BIN/velorina-export" comprobantes --ini "$TRABAJO/movi.ini" --desde "$DESDE" --hasta "$HASTA" --tipo 4
   --salida "$TRABAJO/con.txt" --reemplazar)
-# shellcheck disable=SC2034
+# shellcheck disable=SC2016
 CMD_q=(bash -c 'psql_lector dbmov "$0"' "$TRABAJO/creditos.sql")
-# shellcheck disable=SC2034
 CMD_r=("${PISO[@]}" dbmov "$SQL_CREDITOS" dbpar "$SQL_AGENCIAS")
-# shellcheck disable=SC2034
 CMD_d=("$BIN/velorina-export" creditos --ini "$TRABAJO/movi.ini" --desde "$DESDE" --hasta "$HASTA"
   --salida "$TRABAJO/cre.txt" --reemplazar)
 
