@@ -4,8 +4,9 @@
 # The same rows written as real Jet 4 files are exported too, against the
 # sqlite3 shell running both accounting queries on the stand-in and against
 # mdb-export dumping MOVIMIENTO and EGRESOS; and as Access 97 (Jet 3) files,
-# against the same sqlite3 run; then the server path against psql
-# (bench/servidor.sh).
+# against the same sqlite3 run; then the server path against psql and
+# against a bare ODBC client on the same driver
+# (bench/servidor.sh). Figures and how to read them: bench/README.md.
 #
 #   bench/run.sh [LINEAS]        (default 1000000 movement lines)
 #
@@ -119,7 +120,7 @@ echo "                 real    CPU    objetivo"
 echo "(b)/(a)         $(razon "$t_b" "$t_a")   $(razon "$c_b" "$c_a")   <= 1.5"
 echo "((a)+(p))/(a)   $(razon "$(awk -v x="$t_a" -v y="$t_p" 'BEGIN{print x+y}')" "$t_a")   $(razon "$(awk -v x="$c_a" -v y="$c_p" 'BEGIN{print x+y}')" "$c_a")   (las dos consultas solas)"
 echo "(c)/(a)         $(razon "$t_c" "$t_a")   $(razon "$c_c" "$c_a")   <= 2"
-echo "(d)/(q)         $(razon "$t_d" "$t_q")   $(razon "$c_d" "$c_q")   <= 2"
+echo "(d)/(q)         $(razon "$t_d" "$t_q")   $(razon "$c_d" "$c_q")   <= 1.2"
 echo "(j)/(e)         $(razon "$t_j" "$t_e")   $(razon "$c_j" "$c_e")   <= 1.5"
 echo "(j)/(m)         $(razon "$t_j" "$t_m")   $(razon "$c_j" "$c_m")   < 1"
 echo "(g)/(e)         $(razon "$t_g" "$t_e")   $(razon "$c_g" "$c_e")   <= 1.0"
@@ -129,7 +130,7 @@ echo "archivos Jet iguales a los de la forma SQLite: $iguales"
 echo "archivos Jet 3 iguales a los de la forma SQLite: $iguales3"
 echo "memoria pico de las exportaciones: objetivo < 64 MB"
 
-# ---- INSTRUCCIONES=1: the instructions (callgrind) of (e), (j) and (g) on a
+# ---- INSTRUCCIONES=1: the instructions (callgrind) of (e), (j), (g), (q) and (d) on a
 # tenth of the lines: the same on any machine, however busy.
 if [ "${INSTRUCCIONES:-0}" = 1 ]; then
   exige valgrind
@@ -149,12 +150,16 @@ if [ "${INSTRUCCIONES:-0}" = 1 ]; then
   i_f=$(instrucciones sqlite3 -readonly "$TRABAJO/i/s/dbcon$AA.mdb" "$SQL_MES")
   exporta() { instrucciones "${X[@]}" comprobantes --ini "$TRABAJO/i/$1.ini" --desde "$2" --hasta "$3" --tipo 4 \
     --salida "$TRABAJO/i/$1.txt" --reemplazar; }
+  i_q=$(instrucciones sqlite3 -readonly "$TRABAJO/i/s/dbmov$AA.mdb" "$SQL_CREDITOS")
+  i_d=$(instrucciones "${X[@]}" creditos --ini "$TRABAJO/i/s.ini" --desde "$DESDE" --hasta "$HASTA" \
+    --salida "$TRABAJO/i/cre.txt" --reemplazar)
   i_j=$(exporta j4 "$DESDE" "$HASTA")
   i_g=$(exporta j3 "$DESDE" "$HASTA")
   i_l=$(exporta j4 "01-03-$ANIO" "31-03-$ANIO")
   i_n=$(exporta j3 "01-03-$ANIO" "31-03-$ANIO")
   echo
   echo "instrucciones con $n líneas: (e) $i_e, (j) $i_j, (g) $i_g; un mes: (f) $i_f, (l) $i_l, (n) $i_n"
+  echo "créditos: (q) $i_q, (d) $i_d; (d)/(q) $(razon "$i_d" "$i_q")   objetivo <= 1.2"
   echo "(j)/(e) $(razon "$i_j" "$i_e")   (g)/(e) $(razon "$i_g" "$i_e")   (l)/(f) $(razon "$i_l" "$i_f")   (n)/(f) $(razon "$i_n" "$i_f")"
 fi
 

@@ -1,19 +1,22 @@
 #!/usr/bin/env bash
+# The commands and their times are reached by name (mide_rondas, read -r "t_$x"):
+# shellcheck disable=SC2034,SC2154
 # The server path: velorina-export against a PostgreSQL server of its own
-# (scripts/pg-server.sh) beside psql's \copy of the same SQL, once with the
+# (scripts/pg-server.sh) beside psql's \copy of the same SQL and beside the
+# floor, a bare ODBC client fetching the same rows (velorina-piso), once with the
 # planner's statistics (ANALYZE, as the sample generator leaves them) and
 # once with them removed, as right after a bulk load.
 #
 #   bench/servidor.sh [LINEAS]     (default 1000000 movement lines)
 #
-# Needs velorina-export and velorina-muestra in ${BUILD_DIR:-build}/bin,
+# Needs velorina-export, velorina-muestra and velorina-piso in ${BUILD_DIR:-build}/bin,
 # PostgreSQL and psqlODBC (scripts/deps.sh). Not part of the test run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 # shellcheck source=bench/comun.sh
 source bench/comun.sh "${1:-}"
 
-exige "$BIN/velorina-export" "$BIN/velorina-muestra" /usr/bin/time
+exige "$BIN/velorina-export" "$BIN/velorina-muestra" "$BIN/velorina-piso" /usr/bin/time
 
 TRABAJO=$(mktemp -d)
 # shellcheck source=scripts/pg-server.sh
@@ -48,23 +51,44 @@ export -f psql_lector
 export VELORINA_PG_CLAVE VELORINA_PG_PSQL VELORINA_PG_HOST VELORINA_PG_PUERTO VELORINA_PG_USUARIO
 
 
-# One round: psql and the exporter for each export, the ratios and goals.
+# The floor: a bare ODBC client (bench/piso.cpp) with the provider's keys,
+# session and block size, running every query the export runs, each on a
+# connection of its own, all at once: both exports also read the agencies'
+# table from dbpar while their own queries run.
+export VELORINA_PISO_CLAVE=$VELORINA_PG_CLAVE
+PISO=("$BIN/velorina-piso" "$VELORINA_PG_DSN" "$VELORINA_PG_USUARIO")
+SQL_AGENCIAS="SELECT AGE_COD,AGE_NIT,AGE_NOM FROM AGENCIAS"
+
+# shellcheck disable=SC2016
+CMD_a=(bash -c 'psql_lector dbcon "$0"' "$TRABAJO/contable.sql")
+CMD_p=("${PISO[@]}" dbcon "$SQL_CONTABLE" dbcon "$SQL_PAGOS" dbpar "$SQL_AGENCIAS")
+CMD_b=("$BIN/velorina-export" comprobantes --ini "$TRABAJO/movi.ini" --desde "$DESDE" --hasta "$HASTA" --tipo 4
+  --salida "$TRABAJO/con.txt" --reemplazar)
+# shellcheck disable=SC2016
+CMD_q=(bash -c 'psql_lector dbmov "$0"' "$TRABAJO/creditos.sql")
+CMD_r=("${PISO[@]}" dbmov "$SQL_CREDITOS" dbpar "$SQL_AGENCIAS")
+CMD_d=("$BIN/velorina-export" creditos --ini "$TRABAJO/movi.ini" --desde "$DESDE" --hasta "$HASTA"
+  --salida "$TRABAJO/cre.txt" --reemplazar)
+
+# One measure: psql, the floor and the exporter for each export, in rounds
+# (mide_rondas), the ratios and goals.
 ronda() {
-  local titulo=$1 meta=$2
-  read -r t_a _ _ < <(mide bash -c 'psql_lector dbcon "$0"' "$TRABAJO/contable.sql")
-  read -r t_b c_b m_b < <(mide "$BIN/velorina-export" comprobantes --ini "$TRABAJO/movi.ini" --desde "$DESDE" \
-    --hasta "$HASTA" --tipo 4 --salida "$TRABAJO/con.txt" --reemplazar)
-  read -r t_q _ _ < <(mide bash -c 'psql_lector dbmov "$0"' "$TRABAJO/creditos.sql")
-  read -r t_d c_d m_d < <(mide "$BIN/velorina-export" creditos --ini "$TRABAJO/movi.ini" --desde "$DESDE" \
-    --hasta "$HASTA" --salida "$TRABAJO/cre.txt" --reemplazar)
+  local titulo=$1 meta=$2 x
+  mide_rondas a p b q r d
+  for x in a p b q r d; do
+    read -r "t_$x" "c_$x" "m_$x" <<<"${MEJOR[$x]}"
+  done
   echo
   echo "$titulo"
   printf '%-46s %8s %8s %9s %s\n' "" "real s" "CPU s" "líneas" "pico"
   printf '%-46s %8s\n' "(a) psql, consultas de comprobantes y pagos" "$t_a"
+  printf '%-46s %8s %8s %9s %s\n' "(p) piso ODBC, sus tres consultas a la vez" "$t_p" "$c_p" "" "$(mb "$m_p")"
   printf '%-46s %8s %8s %9s %s\n' "(b) comprobantes --tipo 4" "$t_b" "$c_b" "$(lineas "$TRABAJO/con.txt")" "$(mb "$m_b")"
   printf '%-46s %8s\n' "(q) psql, consulta de créditos" "$t_q"
+  printf '%-46s %8s %8s %9s %s\n' "(r) piso ODBC, créditos y agencias a la vez" "$t_r" "$c_r" "" "$(mb "$m_r")"
   printf '%-46s %8s %8s %9s %s\n' "(d) creditos" "$t_d" "$c_d" "$(lineas "$TRABAJO/cre.txt")" "$(mb "$m_d")"
-  echo "(b)/(a) $(razon "$t_b" "$t_a")   (d)/(q) $(razon "$t_d" "$t_q")   objetivo <= $meta; memoria pico < 64 MB"
+  echo "(b)/(a) $(razon "$t_b" "$t_a")   (d)/(q) $(razon "$t_d" "$t_q")   objetivo <= $meta"
+  echo "(b)/(p) $(razon "$t_b" "$t_p")   (d)/(r) $(razon "$t_d" "$t_r")   objetivo <= 1.1 (CPU: $(razon "$c_b" "$c_p"), $(razon "$c_d" "$c_r")); memoria pico < 64 MB"
 }
 
 ronda "Con estadísticas (ANALYZE tras la carga)" 1.5

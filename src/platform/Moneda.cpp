@@ -1,5 +1,6 @@
 #include "Moneda.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <limits>
 
@@ -55,8 +56,14 @@ std::optional<Moneda> LeeMoneda(std::string_view texto) {
   bool negativo = false;
   std::size_t i = 0;
   if (i < t.size() && (t[i] == '-' || t[i] == '+')) negativo = t[i++] == '-';
-  unsigned __int128 mag = 0;  // in 1/10,000
-  bool digitos = false;
+  // The first eighteen digits in 64 bits (every amount a server sends fits
+  // there), the rest, if any, in 128.
+  std::uint64_t corto = 0;
+  const std::size_t inicio = i;
+  for (; i < t.size() && i - inicio < 18 && t[i] >= '0' && t[i] <= '9'; ++i)
+    corto = corto * 10 + static_cast<unsigned>(t[i] - '0');
+  unsigned __int128 mag = corto;  // in 1/10,000
+  bool digitos = i > inicio;
   // Too many digits is an overflow, but only once the text proved a number:
   // "1111…1x" is a type mismatch like any other non-number.
   bool desborda = false;

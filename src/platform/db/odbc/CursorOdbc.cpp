@@ -16,6 +16,7 @@
 
 #include "../../Errores.h"
 #include "../../Texto.h"
+#include "AjustesOdbc.h"
 
 namespace velorina::odbc {
 
@@ -58,17 +59,9 @@ struct Parametro {
   SQLLEN indicador = 0;
 };
 
-// Rows come in blocks into bound arrays: one call to the driver per block,
-// not one per value.
-constexpr SQLULEN kFilasBloque = 256;
-// A text column declared up to this many characters is bound whole (two
-// UTF-16 units per character and the terminator: any character fits).
-constexpr SQLULEN kCaracteresEnlazados = 1000;
 // A longer or unbounded text is bound this wide; a longer value is read
 // again whole with SQLGetData.
 constexpr SQLLEN kUnidadesLargas = 256;
-// Room for the text of any number the currency reads.
-constexpr SQLLEN kBytesNumero = 64;
 
 struct ColumnaOdbc {
   Clase clase = Clase::Texto;
@@ -221,8 +214,7 @@ class Cursor final : public CursorProveedor {
       return false;
     }
     std::fill(listos_.begin(), listos_.end(), false);
-    for (std::size_t i = 0; i < columnas_.size(); ++i)
-      if (!columnas_[i].enlazada) LeeSuelta(i);
+    for (std::size_t i = primeraSuelta_; i < columnas_.size(); ++i) LeeSuelta(i);
     return true;
   }
 
@@ -249,6 +241,9 @@ class Cursor final : public CursorProveedor {
   std::vector<ColumnaOdbc> columnas_;
   std::vector<Valor> fila_valores_;
   std::vector<char> listos_;  // values of the current row already converted
+  // Columns from this one on are not bound: read with SQLGetData as each
+  // row comes (set once per statement, not looked for per row).
+  std::size_t primeraSuelta_ = 0;
   SQLULEN bloque_ = 1;
   SQLULEN obtenidas_ = 0;  // rows in the current block
   SQLULEN fila_ = 0;       // current row within the block
@@ -386,11 +381,13 @@ class Cursor final : public CursorProveedor {
     if (columnas_.empty()) return;
     const bool hayLargas = std::any_of(columnas_.begin(), columnas_.end(), [](const auto& c) { return c.larga; });
     bloque_ = hayLargas && !enlace_->getDataEnBloque ? 1 : kFilasBloque;
+    primeraSuelta_ = columnas_.size();
     if (hayLargas && bloque_ == 1) {
       bool suelta = false;
-      for (ColumnaOdbc& c : columnas_) {
-        suelta = suelta || c.larga;
-        c.enlazada = !suelta;
+      for (std::size_t i = 0; i < columnas_.size(); ++i) {
+        suelta = suelta || columnas_[i].larga;
+        columnas_[i].enlazada = !suelta;
+        if (suelta && primeraSuelta_ == columnas_.size()) primeraSuelta_ = i;
       }
     }
     // Read ahead only when no value will need its row again (SQLSetPos).
@@ -469,7 +466,11 @@ class Cursor final : public CursorProveedor {
         std::string* s = std::get_if<std::string>(&destino.dato());
         if (!s) s = &destino.dato().emplace<std::string>();
         if (utf8) {
-          s->assign(reinterpret_cast<const char*>(p), static_cast<std::size_t>(ind));
+          // A column's texts mostly keep their length from row to row: the
+          // resize is then nothing, and the copy a plain one.
+          const auto n = static_cast<std::size_t>(ind);
+          s->resize(n);
+          std::memcpy(s->data(), p, n);
         } else {
           s->clear();
           AgregaUtf8(reinterpret_cast<const SQLWCHAR*>(p), static_cast<std::size_t>(ind) / sizeof(SQLWCHAR), *s);

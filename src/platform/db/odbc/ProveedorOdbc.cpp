@@ -7,6 +7,7 @@
 
 #include "../../Errores.h"
 #include "../../Texto.h"
+#include "AjustesOdbc.h"
 #include "CursorOdbc.h"
 #include "EnlaceOdbc.h"
 
@@ -179,10 +180,6 @@ bool Contiene(const std::string& texto, const char* parte) {
   return MayusculasAscii(texto).find(parte) != std::string::npos;
 }
 
-// Keys the psqlODBC driver understands: server-side cursors, so rows stream.
-// The cache holds whole blocks of the cursor's rows.
-constexpr const char* PsqlFlujo = ";UseDeclareFetch=1;Fetch=4096";
-
 std::string CadenaOdbc(Entorno& entorno, const CadenaConexion& c) {
   std::string servidor = std::string(Trim(c.ValorO("Data Source")));
   std::string catalogo = c.ValorO("Initial Catalog");
@@ -192,7 +189,7 @@ std::string CadenaOdbc(Entorno& entorno, const CadenaConexion& c) {
   for (const Origen& o : OrigenesDeDatos(entorno.h)) {
     if (MayusculasAscii(o.nombre) != buscado) continue;
     std::string r = "DSN=" + Llaves(o.nombre) + credenciales + base;
-    if (Contiene(o.controlador, "POSTGRES") || Contiene(o.controlador, "PSQLODBC")) r += PsqlFlujo;
+    if (Contiene(o.controlador, "POSTGRES") || Contiene(o.controlador, "PSQLODBC")) r += kPsqlFlujo;
     return r;
   }
   for (const std::string& d : Controladores(entorno.h))
@@ -244,16 +241,7 @@ void PreparaSesion(Enlace& enlace) {
   if (!Bien(SQLGetInfoW(enlace.h, SQL_DBMS_NAME, nombre, sizeof nombre, &largo)) ||
       !Contiene(AUtf8(nombre), "POSTGRES"))
     return;
-  // psqlODBC ignores the read-only access mode: the server is told instead.
-  EjecutaDirecto(enlace, "SET SESSION CHARACTERISTICS AS TRANSACTION READ ONLY");
-  // Rows come through a declared cursor, which PostgreSQL plans for the
-  // first rows unless told otherwise; every query here reads all of its rows.
-  EjecutaDirecto(enlace, "SET cursor_tuple_fraction = 1");
-  // A scan of a large table that another scan of it is already reading
-  // starts where that one is (two queries of one export do so): rows that
-  // the query's ORDER BY leaves tied would then come in another order from
-  // one run to the next.
-  EjecutaDirecto(enlace, "SET synchronize_seqscans = off");
+  for (const char* orden : kSesionPostgres) EjecutaDirecto(enlace, orden);
   // Under autocommit psqlODBC declares its cursors WITH HOLD, which has the
   // server run the whole query and store its result before the first row;
   // inside a transaction the rows stream as the query produces them.
