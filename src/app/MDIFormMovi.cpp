@@ -73,11 +73,20 @@ FormaHija* MDIFormMovi::Forma(int indice) const {
 
 FormaHija* MDIFormMovi::Crea(int indice) {
   switch (indice) {
-    case OpcConexion: return new FrmMovOpc(cfg_, interlocutor_);
+    case OpcConexion: {
+      auto* opciones = new FrmMovOpc(cfg_, interlocutor_);
+      connect(opciones, &FrmMovOpc::ConexionGrabada, this, [this] { AjustesGrabados(); });
+      return opciones;
+    }
     case OpcComprobantes: return new FrmExport(cfg_, interlocutor_);
     case OpcCreditos: return new FrmExportCred(cfg_, interlocutor_);
   }
   return nullptr;
+}
+
+void MDIFormMovi::AjustesGrabados() {
+  for (int indice : {OpcComprobantes, OpcCreditos})
+    if (auto* exportacion = qobject_cast<FrmExportacion*>(Forma(indice))) exportacion->SigueAjustes();
 }
 
 void MDIFormMovi::Muestra(int indice) {

@@ -185,6 +185,7 @@ void FrmMovOpc::Command1_Click() {
                        TxtBas->text().toStdString(), TxtUsu->text().toStdString(), TxtPwd->text().toStdString(),
                        interlocutor_))
       return;
+    emit ConexionGrabada();
     g.Paso([&] { TxtSer->setFocus(); });
   } catch (const Abortado&) {
   }
