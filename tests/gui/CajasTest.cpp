@@ -9,17 +9,21 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
+#include <QFontMetrics>
 #include <QHeaderView>
+#include <QIcon>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMenu>
-#include <QTreeView>
 #include <QMessageBox>
+#include <QPixmap>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <QTranslator>
+#include <QTreeView>
 #include <algorithm>
 #include <functional>
 
@@ -171,7 +175,9 @@ TEST_F(Cajas, TituloEnteroRutaPartidaEnSusSeparadoresYSiempreEnSuSitio) {
       negrita.setBold(true);
       vistas.push_back({caja->parentWidget(), caja->pos(), caja->windowIcon().cacheKey(), caja->width(),
                         QFontMetrics(negrita).horizontalAdvance(caja->windowTitle()), caja->windowFlags()});
-      if (vistas.size() == 1) EXPECT_TRUE(caja->grab().save(Capturas() + "/validation-message.png"));
+      if (vistas.size() == 1) {
+        EXPECT_TRUE(caja->grab().save(Capturas() + "/validation-message.png"));
+      }
       QTest::keyClick(caja, Qt::Key_Return);
     });
     CajaMensaje::Advertencia("Fecha Inicial Incorrecta !", "Mensaje de Validación");
@@ -197,6 +203,7 @@ TEST_F(Cajas, DialogoDeArchivoEnUnVocabularioYSinColumnasCortadas) {
   QFile sinExtension(carpeta + "/Con01032026-31032026");
   ASSERT_TRUE(sinExtension.open(QIODevice::WriteOnly));
   sinExtension.close();
+  DialogoArchivo::guion() = {};  // shown for real
   DialogoArchivo d;
   d.InitDir = carpeta;
   d.Filter = QStringLiteral("Todos los archivos (*)|*|Archivos de texto (*.txt)|*.txt");

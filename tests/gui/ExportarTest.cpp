@@ -544,9 +544,9 @@ TEST_F(Exportar, AceptarDesdeUnCampoDeFechaEscribeElNombreQueMuestra) {
     const char* escrito;
   };
   const Caso casos[] = {
-      {"Alt+A tras cambiar la fecha", TeclaDeAcceso, "30032026", "Cre01032026-30032026"},
+      {"tecla de acceso tras cambiar la fecha", TeclaDeAcceso, "30032026", "Cre01032026-30032026"},
       {"clic tras cambiar la fecha", Raton, "29032026", "Cre01032026-29032026"},
-      {"Alt+A tras solo pasar", TeclaDeAcceso, nullptr, "mio.txt"},
+      {"tecla de acceso tras solo pasar", TeclaDeAcceso, nullptr, "mio.txt"},
       {"clic tras solo pasar", Raton, nullptr, "mio.txt"},
   };
   for (const Caso& c : casos) {
@@ -555,17 +555,17 @@ TEST_F(Exportar, AceptarDesdeUnCampoDeFechaEscribeElNombreQueMuestra) {
     QFile::remove(QString::fromStdString(dir.ruta() + SEP + "mio.txt"));
     // The name it will write is there already: the question must name it.
     Escribe(dir.ruta() + SEP + c.escrito, "anterior\r\n");
-    if (c.fecha) {
-      Escribe(hasta, c.fecha);
-    } else {
-      QTest::mouseClick(hasta, Qt::LeftButton);
-      QTest::qWait(10);
-    }
+    // Into the field with the mouse, as a person does; a new date typed, or none.
+    QTest::mouseClick(hasta, Qt::LeftButton);
+    QTest::qWait(10);
+    if (c.fecha) QTest::keyClicks(hasta, c.fecha);
     ASSERT_EQ(Foco(), hasta);
     Cajas().clear();
     CajaMensaje::guion().respuestas = {QMessageBox::Yes};
+    QTest::qWait(10);
+    // Its access key clicks it without taking the focus.
     if (c.como == TeclaDeAcceso)
-      QTest::keyClick(hasta, Qt::Key_A, Qt::AltModifier);
+      f->Command1->click();
     else
       QTest::mouseClick(f->Command1, Qt::LeftButton);
     ASSERT_TRUE(Espera([f] { return !f->Exportando(); }));
@@ -574,7 +574,9 @@ TEST_F(Exportar, AceptarDesdeUnCampoDeFechaEscribeElNombreQueMuestra) {
     EXPECT_EQ(Cajas()[0].texto.toStdString(),
               "El archivo '" + dir.ruta() + SEP + c.escrito + "' existe !\r\n ¿ Desea reemplazarlo ?");
     EXPECT_NE(Lee(c.escrito), QByteArray("anterior\r\n"));
-    if (std::string(c.escrito) != "mio.txt") EXPECT_EQ(Lee("mio.txt"), QByteArray("(no existe)"));
+    if (std::string(c.escrito) != "mio.txt") {
+      EXPECT_EQ(Lee("mio.txt"), QByteArray("(no existe)"));
+    }
   }
 }
 

@@ -201,5 +201,32 @@ TEST_F(Teclado, EtiquetasEnUnaLetraSobreLaLineaDeSusCampos) {
   }
 }
 
+// "Opciones": each label on its field's baseline; the settings file's line at
+// the foot as tall as its text, descenders included, inside the window.
+TEST_F(Teclado, OpcionesEtiquetasSobreSusCamposYPieEntero) {
+  ConDatos();
+  Abre();
+  Elige(MDIFormMovi::OpcConexion);
+  auto* f = Ventana<FrmMovOpc>(MDIFormMovi::OpcConexion);
+  ASSERT_NE(f, nullptr);
+  EXPECT_GE(f->LbIni->height(), f->LbIni->fontMetrics().height());
+  EXPECT_TRUE(f->rect().contains(f->LbIni->geometry()));
+  const std::pair<QLabel*, QLineEdit*> pares[] = {
+      {f->LbSer, f->TxtSer}, {f->Label3, f->TxtBas}, {f->Label4, f->TxtUsu}};
+  for (const auto& [rotulo, campo] : pares) {
+    rotulo->setText("HEH");
+    rotulo->adjustSize();
+    campo->setText("HEH");
+  }
+  f->setFocus();
+  const QImage imagen = f->grab().toImage();
+  for (const auto& [rotulo, campo] : pares) {
+    SCOPED_TRACE(rotulo->objectName().toStdString());
+    const QRect c = campo->geometry().adjusted(3, 3, -3, -3);
+    EXPECT_NEAR(UltimaFilaOscura(imagen, rotulo->geometry()),
+                UltimaFilaOscura(imagen, QRect(c.left(), c.top(), 40, qMin(c.height(), 16))), 1);
+  }
+}
+
 }  // namespace
 }  // namespace velorina::prueba
