@@ -26,6 +26,7 @@
 #include <QTreeView>
 #include <algorithm>
 #include <functional>
+#include <memory>
 
 #include "platform/qt/CajaMensaje.h"
 #include "platform/qt/DialogoArchivo.h"
@@ -204,6 +205,8 @@ TEST_F(Cajas, DialogoDeArchivoEnUnVocabularioYSinColumnasCortadas) {
   ASSERT_TRUE(sinExtension.open(QIODevice::WriteOnly));
   sinExtension.close();
   DialogoArchivo::guion() = {};  // shown for real
+  // In Spanish, as the program shows it: the columns' headings are Qt's.
+  std::unique_ptr<QTranslator> espanol(InstalaEspanol(*QCoreApplication::instance()));
   DialogoArchivo d;
   d.InitDir = carpeta;
   d.Filter = QStringLiteral("Todos los archivos (*)|*|Archivos de texto (*.txt)|*.txt");
@@ -229,6 +232,7 @@ TEST_F(Cajas, DialogoDeArchivoEnUnVocabularioYSinColumnasCortadas) {
   });
   EXPECT_FALSE(d.ShowSave(nullptr));
   EXPECT_TRUE(visto);
+  if (espanol) QCoreApplication::removeTranslator(espanol.get());
 }
 
 // Qt's own texts: the text fields' menu, the file dialog, standard buttons.
