@@ -10,6 +10,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStyle>
+#include <QStyleFactory>
 
 #include "Escritorio.h"
 #include "dialogs/FiltroZonas.h"
@@ -226,6 +227,25 @@ TEST_F(Teclado, OpcionesEtiquetasSobreSusCamposYPieEntero) {
     EXPECT_NEAR(UltimaFilaOscura(imagen, rotulo->geometry()),
                 UltimaFilaOscura(imagen, QRect(c.left(), c.top(), 40, qMin(c.height(), 16))), 1);
   }
+}
+
+// Alt alone reaches the menu bar in the style of an X11 desktop without a
+// theme (Fusion), which does not do it by itself.
+TEST_F(Teclado, AltSoloLlegaAlMenuConElEstiloFusion) {
+  const QString anterior = QApplication::style()->name();
+  QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+  ConDatos();
+  Abre();
+  EXPECT_TRUE(marco->menuBar()->style()->styleHint(QStyle::SH_MenuBar_AltKeyNavigation, nullptr, marco->menuBar()));
+  Elige(MDIFormMovi::OpcComprobantes);
+  auto* f = Ventana<FrmExportacion>(MDIFormMovi::OpcComprobantes);
+  ASSERT_EQ(Foco(), f->Text1);
+  QTest::keyClick(f->Text1, Qt::Key_Alt, Qt::AltModifier);
+  EXPECT_EQ(marco->menuBar()->activeAction(), marco->Mnu01->menuAction());
+  QTest::keyClick(Foco(), Qt::Key_Escape);
+  marco->close();
+  marco.reset();
+  QApplication::setStyle(QStyleFactory::create(anterior));
 }
 
 }  // namespace
