@@ -11,6 +11,8 @@
 #include <QMenuBar>
 #include <QPainter>
 #include <QPainterPath>
+#include <QProxyStyle>
+#include <QStyleOptionMenuItem>
 #include <QScreen>
 #include <QShortcut>
 #include <QStyle>
@@ -59,9 +61,40 @@ MDIFormMovi::MDIFormMovi(MdMovi& cfg, Interlocutor& interlocutor) : cfg_(cfg), i
   }
 }
 
+namespace {
+// The desktop's own style, with Alt alone reaching the menu bar: Fusion, the
+// style of an X11 desktop without a theme, does not do it by itself.
+class AltAlMenu : public QProxyStyle {
+ public:
+  using QProxyStyle::QProxyStyle;
+  int styleHint(StyleHint hint, const QStyleOption* opcion, const QWidget* widget,
+                QStyleHintReturn* retorno) const override {
+    if (hint == QStyle::SH_MenuBar_AltKeyNavigation) return 1;
+    return QProxyStyle::styleHint(hint, opcion, widget, retorno);
+  }
+  // Fusion shows a title as selected only while its menu is open: the title
+  // Alt selects is drawn the same way.
+  void drawControl(ControlElement elemento, const QStyleOption* opcion, QPainter* pintor,
+                   const QWidget* widget) const override {
+    if (elemento == CE_MenuBarItem && (opcion->state & State_Selected)) {
+      if (auto* item = qstyleoption_cast<const QStyleOptionMenuItem*>(opcion)) {
+        QStyleOptionMenuItem seleccionado(*item);
+        seleccionado.state |= State_Sunken;
+        QProxyStyle::drawControl(elemento, &seleccionado, pintor, widget);
+        return;
+      }
+    }
+    QProxyStyle::drawControl(elemento, opcion, pintor, widget);
+  }
+};
+}  // namespace
+
 void MDIFormMovi::AlcanceDelMenu() {
-  // Alt alone selects the menu bar where the style says so (Fusion, the
-  // Windows styles). F10 opens the menu, from the frame and every child.
+  // Alt alone selects the menu bar, as on Windows. F10 opens the menu, from
+  // the frame and every child.
+  auto* estilo = new AltAlMenu(menuBar()->style()->name());
+  estilo->setParent(menuBar());
+  menuBar()->setStyle(estilo);
   auto* f10 = new QShortcut(QKeySequence(Qt::Key_F10), this);
   connect(f10, &QShortcut::activated, this, [this] { menuBar()->setActiveAction(Mnu01->menuAction()); });
 }
@@ -73,11 +106,20 @@ FormaHija* MDIFormMovi::Forma(int indice) const {
 
 FormaHija* MDIFormMovi::Crea(int indice) {
   switch (indice) {
-    case OpcConexion: return new FrmMovOpc(cfg_, interlocutor_);
+    case OpcConexion: {
+      auto* opciones = new FrmMovOpc(cfg_, interlocutor_);
+      connect(opciones, &FrmMovOpc::ConexionGrabada, this, [this] { AjustesGrabados(); });
+      return opciones;
+    }
     case OpcComprobantes: return new FrmExport(cfg_, interlocutor_);
     case OpcCreditos: return new FrmExportCred(cfg_, interlocutor_);
   }
   return nullptr;
+}
+
+void MDIFormMovi::AjustesGrabados() {
+  for (int indice : {OpcComprobantes, OpcCreditos})
+    if (auto* exportacion = qobject_cast<FrmExportacion*>(Forma(indice))) exportacion->SigueAjustes();
 }
 
 void MDIFormMovi::Muestra(int indice) {

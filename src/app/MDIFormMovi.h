@@ -43,6 +43,8 @@ class MDIFormMovi : public QMainWindow {
   void AlcanceDelMenu();
   void Muestra(int indice);
   FormaHija* Crea(int indice);
+  // The settings were saved: each open export window follows them.
+  void AjustesGrabados();
 
   MdMovi& cfg_;
   Interlocutor& interlocutor_;

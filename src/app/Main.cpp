@@ -1,17 +1,10 @@
 #include "Main.h"
 
 #include <QDir>
-#include <QFileInfo>
+
+#include "../dialogs/AjustesEnDisco.h"
 
 namespace velorina {
-
-namespace {
-// A normal file only: a hidden one counts as absent.
-bool ExisteIni(const MdMovi& cfg) {
-  const QFileInfo f(QString::fromStdString(RutaIni(cfg)));
-  return f.isFile() && !f.isHidden();
-}
-}  // namespace
 
 std::unique_ptr<MDIFormMovi> Main(MdMovi& cfg, Interlocutor& interlocutor, const QString& directorio) {
   Guardia g(interlocutor);

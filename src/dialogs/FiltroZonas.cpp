@@ -70,15 +70,50 @@ void FiltroZonas::CreaRecordsets() {
   RsSub = std::make_unique<Recordset>();
 }
 
+void FiltroZonas::CargaZonas(Guardia& g) {
+  g.Paso([&] {
+    if (Objeto(RsZon.get()).Abierto()) RsZon->Close();
+  });
+  g.Paso([&] { Objeto(RsZon.get()).Open(ConsultaZonas, Objeto(CnnPar_())); });
+  g.Paso([&] { DcZon->SetRowSource(Objeto(RsZon.get())); });
+}
+
+void FiltroZonas::CargaSubzonas(Guardia& g) {
+  g.Paso([&] {
+    if (Objeto(RsSub.get()).Abierto()) RsSub->Close();
+  });
+  // The chosen zone goes in as a bound parameter, never into the text.
+  std::string sql = ConsultaSubzonas;
+  std::vector<velorina::Valor> parametros;
+  const QString zona = DcZon->BoundText();
+  if (CheZon->isChecked() && !zona.trimmed().isEmpty()) {
+    sql += " WHERE SBZ_ZON=?";
+    parametros.emplace_back(zona.toStdString());
+  }
+  sql += " ORDER BY SBZ_DES";
+  g.Paso([&] { Objeto(RsSub.get()).Open(sql, Objeto(CnnPar_()), parametros); });
+  g.Paso([&] { DcSub->SetRowSource(Objeto(RsSub.get())); });
+}
+
+bool FiltroZonas::Recarga() {
+  Cierra();
+  CreaRecordsets();
+  Guardia g(interlocutor_);
+  try {
+    if (CheZon->isChecked()) CargaZonas(g);
+    // Another zone list picks no zone: the sub-zones of every zone.
+    if (CheSub->isChecked()) CargaSubzonas(g);
+  } catch (const Abortado&) {
+    return false;
+  }
+  return true;
+}
+
 void FiltroZonas::CheZon_Click() {
   Guardia g(interlocutor_);
   try {
     if (CheZon->isChecked()) {
-      g.Paso([&] {
-        if (Objeto(RsZon.get()).Abierto()) RsZon->Close();
-      });
-      g.Paso([&] { Objeto(RsZon.get()).Open(ConsultaZonas, Objeto(CnnPar_())); });
-      g.Paso([&] { DcZon->SetRowSource(Objeto(RsZon.get())); });
+      CargaZonas(g);
       DcZon->show();
       DcZon->setFocus();
     } else {
@@ -93,20 +128,7 @@ void FiltroZonas::CheSub_Click() {
   Guardia g(interlocutor_);
   try {
     if (CheSub->isChecked()) {
-      g.Paso([&] {
-        if (Objeto(RsSub.get()).Abierto()) RsSub->Close();
-      });
-      // The chosen zone goes in as a bound parameter, never into the text.
-      std::string sql = ConsultaSubzonas;
-      std::vector<velorina::Valor> parametros;
-      const QString zona = DcZon->BoundText();
-      if (CheZon->isChecked() && !zona.trimmed().isEmpty()) {
-        sql += " WHERE SBZ_ZON=?";
-        parametros.emplace_back(zona.toStdString());
-      }
-      sql += " ORDER BY SBZ_DES";
-      g.Paso([&] { Objeto(RsSub.get()).Open(sql, Objeto(CnnPar_()), parametros); });
-      g.Paso([&] { DcSub->SetRowSource(Objeto(RsSub.get())); });
+      CargaSubzonas(g);
       DcSub->show();
       DcSub->setFocus();
     } else {

@@ -51,10 +51,17 @@ class FiltroZonas : public QObject {
   FiltroZona Estado() const;
   // Closes and releases both recordsets.
   void Cierra() noexcept;
+  // The window's connection was opened again on other data: new recordsets,
+  // and each ticked list loaded anew from it (nothing picked). False when
+  // the user answered Abort.
+  bool Recarga();
 
  private:
   void CheZon_Click();
   void CheSub_Click();
+  // A list's rows from the connection, as a tick loads them.
+  void CargaZonas(Guardia& g);
+  void CargaSubzonas(Guardia& g);
 
   Interlocutor& interlocutor_;
   std::function<Conexion*()> CnnPar_;

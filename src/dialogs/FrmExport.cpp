@@ -23,6 +23,7 @@
 #include "../platform/qt/CampoFecha.h"
 #include "../platform/qt/DataCombo.h"
 #include "../platform/qt/Twips.h"
+#include "AjustesEnDisco.h"
 #include "Apariencia.h"
 #include "Corrida.h"
 #include "FiltroZonas.h"
@@ -61,6 +62,15 @@ namespace {
 constexpr int kFranjaTw = 720;
 // How often the progress shown is brought up to date.
 constexpr int kRefrescoMs = 200;
+
+// The items of a summary (", " between them) kept whole: a line may break
+// between two items, never between a number and its words.
+QString ItemsEnteros(const QString& texto) {
+  const QString separador = QStringLiteral(", ");
+  QStringList items = texto.split(separador);
+  for (QString& item : items) item.replace(QLatin1Char(' '), QChar(0x00A0));
+  return items.join(separador);
+}
 
 // The output folder: one line of a path, though shown over two. Enter and a
 // pasted text add no line break.
@@ -173,8 +183,13 @@ FrmExportacion::~FrmExportacion() { CierraPropio(); }
 void FrmExportacion::Activacion() {
   // Once per window; an activation stopped by Abort runs whole again next time.
   // A window whose activation was stopped keeps its connection as it is
-  // while a run uses it.
-  if (Iniciada() || activando_ || Exportando()) return;
+  // while a run uses it. Coming back to it, it follows the settings.
+  if (activando_) return;
+  if (Iniciada()) {
+    SigueAjustes();
+    return;
+  }
+  if (Exportando()) return;
   activando_ = true;
   setCursor(Qt::WaitCursor);
   Guardia g(interlocutor_);
@@ -187,17 +202,9 @@ void FrmExportacion::Activacion() {
                         QStringLiteral("Egresos"), QStringLiteral("Transferencias"), QStringLiteral("Todos")});
       Combo1->setCurrentIndex(TipoComprobante::Todos);
     }
-    const QString origen = cfg_.CnnCargada ? QString::fromStdString(cfg_.CnnServidor + "." + cfg_.CnnBase)
-                                           : QStringLiteral("no hay información de conexión");
-    // A long data directory shortened in the middle, whole in the tip.
-    const int ancho = width() - LabCnn->x() - Tw(120);
-    LabCnn->setText(LabCnn->fontMetrics().elidedText(origen, Qt::ElideMiddle, ancho));
-    LabCnn->setToolTip(origen);
-    LabCnn->adjustSize();
+    MuestraOrigen();
     Zonas->Prepara();
-    CnnPar = std::make_unique<Conexion>();
-    StrCnnPar = ArmaConexion(cfg_, EsJet(cfg_) ? "dbpar.mdb" : "dbpar");
-    g.Paso([&] { CnnPar->Open(StrCnnPar); });
+    AbreCnnPar(g);
     Zonas->CreaRecordsets();
     Text1->setFocus();
     Tag = QStringLiteral("1");
@@ -207,11 +214,60 @@ void FrmExportacion::Activacion() {
   activando_ = false;
 }
 
+void FrmExportacion::MuestraOrigen() {
+  const QString origen = cfg_.CnnCargada ? QString::fromStdString(cfg_.CnnServidor + "." + cfg_.CnnBase)
+                                         : QStringLiteral("no hay información de conexión");
+  // A long data directory shortened in the middle, whole in the tip.
+  const int ancho = width() - LabCnn->x() - Tw(120);
+  LabCnn->setText(LabCnn->fontMetrics().elidedText(origen, Qt::ElideMiddle, ancho));
+  LabCnn->setToolTip(origen);
+  LabCnn->adjustSize();
+}
+
+std::string FrmExportacion::CadenaPar() const { return ArmaConexion(cfg_, EsJet(cfg_) ? "dbpar.mdb" : "dbpar"); }
+
+void FrmExportacion::AbreCnnPar(Guardia& g) {
+  CnnPar = std::make_unique<Conexion>();
+  StrCnnPar = CadenaPar();
+  // The window drawn whole before a prompt about its connection stands over it.
+  if (QWidget* ventana = parentWidget() ? parentWidget() : this; ventana->isVisible()) ventana->repaint();
+  g.Paso([&] { CnnPar->Open(StrCnnPar); });
+}
+
+bool FrmExportacion::SigueAjustes() {
+  // Before its first activation the window has read nothing yet.
+  if (!Iniciada() || activando_) return true;
+  if (Exportando()) {
+    ajustesPendientes_ = true;
+    return true;
+  }
+  ajustesPendientes_ = false;
+  MuestraOrigen();
+  if (CadenaPar() == StrCnnPar) return true;
+  setCursor(Qt::WaitCursor);
+  bool sigue = true;
+  Guardia g(interlocutor_);
+  try {
+    Zonas->Cierra();
+    if (CnnPar) CnnPar->Close();
+    AbreCnnPar(g);
+    sigue = Zonas->Recarga();
+  } catch (const Abortado&) {
+    sigue = false;
+  }
+  // Given up: the next run or activation tries again.
+  if (!sigue) StrCnnPar.clear();
+  unsetCursor();
+  return sigue;
+}
+
 void FrmExportacion::CmdPath_Click() {
   Guardia g(interlocutor_);
   try {
     Cmd1.InitDir = QString::fromStdString(CarpetaSalida(cfg_));
-    Cmd1.Filter = QStringLiteral("Archivos de texto (*.txt)|*.txt");
+    // The default names have no extension: every file listed first, so
+    // that the files this window wrote are seen.
+    Cmd1.Filter = QStringLiteral("Todos los archivos (*)|*|Archivos de texto (*.txt)|*.txt");
     Cmd1.DialogTitle = QStringLiteral("Guardar Archivo");
     // A cancel leaves both fields as they were.
     bool elegido = false;
@@ -246,7 +302,12 @@ bool FrmExportacion::Checa() {
 }
 
 void FrmExportacion::Command1_Click() {
-  if (Exportando() || !Checa()) return;
+  Fechas->SalAntesDeAceptar(Command1);
+  if (Exportando()) return;
+  // The settings as the file says now: the run and the window's own
+  // connection read the same data.
+  ReleeAjustes(cfg_);
+  if (!SigueAjustes() || !Checa()) return;
   Guardia g(interlocutor_);
   try {
     QString carpeta = Text1->toPlainText();
@@ -275,6 +336,7 @@ void FrmExportacion::Terminada() {
   // The engine says how the run ended; the command line says the same.
   const QString linea = QString::fromStdString(TextoDesenlace(corrida_->resumen(), corrida_->Contable()));
   corrida_.reset();
+  if (ajustesPendientes_) SigueAjustes();
   // The focus comes back only where the run left it: not taken from
   // another window the user went on to meanwhile.
   const QWidget* foco = QApplication::focusWidget();
@@ -325,7 +387,7 @@ void FrmExportacion::MuestraResumen(const QString& texto) {
     return;
   }
   const QFontMetrics medida(LabResumen->font());
-  LabResumen->setText(texto.left(donde) + QLatin1Char('\n') +
+  LabResumen->setText(ItemsEnteros(texto.left(donde)) + QLatin1Char('\n') +
                       medida.elidedText(texto.mid(donde + separador.size()), Qt::ElideMiddle, LabResumen->width()));
 }
 

@@ -51,6 +51,11 @@ class FrmExportacion : public FormaHija {
   ~FrmExportacion() override;
 
   void Activacion() override;
+  // The settings changed (saved in "Opciones", or the file on disk): the
+  // connection label, the parameters connection and the ticked lists follow
+  // them, so that a run reads one source. During a run, once it has ended.
+  // False when the user answered Abort to a prompt on the new connection.
+  bool SigueAjustes();
   // True from "Aceptar" until the run has ended.
   bool Exportando() const { return corrida_ != nullptr; }
 
@@ -90,11 +95,17 @@ class FrmExportacion : public FormaHija {
   void Ocupada(bool ocupada);
   void MuestraAvance();
   void MuestraResumen(const QString& texto);
+  // The connection label: where the data comes from, as the settings say now.
+  void MuestraOrigen();
+  std::string CadenaPar() const;
+  // A new CnnPar opened on the current settings.
+  void AbreCnnPar(Guardia& g);
 
   const DatosExportacion& datos_;
   MdMovi& cfg_;
   Interlocutor& interlocutor_;
   bool activando_ = false;
+  bool ajustesPendientes_ = false;  // the settings changed during a run
   std::unique_ptr<Corrida> corrida_;
   QTimer* reloj_;
 };

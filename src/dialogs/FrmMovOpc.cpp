@@ -61,6 +61,12 @@ FrmMovOpc::FrmMovOpc(MdMovi& cfg, Interlocutor& interlocutor, QWidget* padre)
   LbIni->setFixedWidth(Tw(6255 - 2 * 240));
   LbIni->setText(LbIni->fontMetrics().elidedText(QStringLiteral("Archivo: ") + ini, Qt::ElideMiddle, LbIni->width()));
   LbIni->setToolTip(ini);
+  // As tall as its text, descenders included (it was sized while empty).
+  LbIni->setFixedHeight(LbIni->sizeHint().height());
+  // Each label on its field's baseline.
+  const std::pair<QLabel*, QWidget*> pares[] = {
+      {Label1, CboMot}, {LbSer, TxtSer}, {Label3, TxtBas}, {Label4, TxtUsu}, {Label5, TxtPwd}};
+  for (const auto& [rotulo, campo] : pares) AlineaCon(rotulo, campo);
 
   for (QWidget* w : {static_cast<QWidget*>(CboMot), static_cast<QWidget*>(TxtSer), static_cast<QWidget*>(TxtBas),
                      static_cast<QWidget*>(TxtUsu), static_cast<QWidget*>(TxtPwd)})
@@ -185,6 +191,7 @@ void FrmMovOpc::Command1_Click() {
                        TxtBas->text().toStdString(), TxtUsu->text().toStdString(), TxtPwd->text().toStdString(),
                        interlocutor_))
       return;
+    emit ConexionGrabada();
     g.Paso([&] { TxtSer->setFocus(); });
   } catch (const Abortado&) {
   }

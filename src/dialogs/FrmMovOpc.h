@@ -40,6 +40,10 @@ class FrmMovOpc : public FormaHija {
   // "dbcon" + the two-digit current year + ".mdb".
   static QString BaseAccess();
 
+ signals:
+  // "Aceptar" saved the settings: the open export windows follow them.
+  void ConexionGrabada();
+
  protected:
   bool eventFilter(QObject* objeto, QEvent* evento) override;
 

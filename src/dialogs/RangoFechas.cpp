@@ -40,12 +40,27 @@ std::optional<Fecha> RangoFechas::FechaDe(int indice) const {
   return LeeFechaDDMMAAAA(MeFec[indice]->Text().toStdString());
 }
 
-void RangoFechas::MeFec_GotFocus(int indice) { MeFec[indice]->SetSel(0, MeFec[indice]->Text().size()); }
+void RangoFechas::MeFec_GotFocus(int indice) {
+  alEntrar_[indice] = FechaDe(indice);
+  MeFec[indice]->SetSel(0, MeFec[indice]->Text().size());
+}
 
-void RangoFechas::MeFec_LostFocus(int) {
+void RangoFechas::MeFec_LostFocus(int indice) {
   const auto desde = FechaDe(0);
   const auto hasta = FechaDe(1);
+  const auto ahora = indice == 0 ? desde : hasta;
+  if (ahora == alEntrar_[indice]) return;
+  alEntrar_[indice] = ahora;
   if (desde && hasta) Text2_->setText(NombrePorDefecto(*desde, *hasta));
+}
+
+void RangoFechas::SalAntesDeAceptar(QWidget* boton) {
+  for (CampoFecha* f : MeFec) {
+    if (!f->hasFocus()) continue;
+    boton->setFocus(Qt::ShortcutFocusReason);
+    // A window that is not the active one moves no focus: the rule runs here.
+    if (f->hasFocus()) MeFec_LostFocus(f->Indice());
+  }
 }
 
 bool RangoFechas::Checa() {

@@ -39,6 +39,10 @@ class RangoFechas : public QObject {
   bool Checa();
   // The date of a field's text, none when it is not a date.
   std::optional<Fecha> FechaDe(int indice) const;
+  // A click on "Aceptar" that did not take the focus (its access key): the
+  // field with the focus is left first, as a click on the button leaves it,
+  // so that the name the run writes is the name the field then shows.
+  void SalAntesDeAceptar(QWidget* boton);
 
  private:
   void MeFec_GotFocus(int indice);
@@ -46,6 +50,9 @@ class RangoFechas : public QObject {
 
   QLineEdit* Text2_;
   QString prefijo_;
+  // Each field's date when it got the focus: the default name is put back
+  // only when leaving the field changed it, not for a mere visit.
+  std::array<std::optional<Fecha>, 2> alEntrar_{};
 };
 
 }  // namespace velorina

@@ -92,7 +92,7 @@ std::string TextoAvance(long lineas, std::chrono::steady_clock::duration transcu
     std::snprintf(tiempo, sizeof tiempo, "%ld:%02ld:%02ld", s / 3600, s / 60 % 60, s % 60);
   else
     std::snprintf(tiempo, sizeof tiempo, "%ld:%02ld", s / 60, s % 60);
-  return std::to_string(lineas) + (lineas == 1 ? " línea escrita, " : " líneas escritas, ") + tiempo;
+  return Miles(static_cast<std::uint64_t>(lineas < 0 ? 0 : lineas)) + (lineas == 1 ? " línea escrita, " : " líneas escritas, ") + tiempo;
 }
 
 }  // namespace velorina

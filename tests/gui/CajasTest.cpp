@@ -9,17 +9,27 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFontMetrics>
+#include <QHeaderView>
+#include <QIcon>
 #include <QLineEdit>
+#include <QMainWindow>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPixmap>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <QTranslator>
+#include <QTreeView>
 #include <algorithm>
 #include <functional>
+#include <memory>
 
 #include "platform/qt/CajaMensaje.h"
+#include "platform/qt/DialogoArchivo.h"
 #include "platform/qt/Idioma.h"
 
 namespace velorina {
@@ -135,6 +145,94 @@ TEST_F(Cajas, AdvertenciaAceptar) {
   CajaMensaje::Advertencia("Falta ruta del archivo !", "Mensaje de validación");
   EXPECT_EQ(v.textos, QStringList({"Aceptar"}));
   EXPECT_EQ(v.porDefecto, "Aceptar");
+}
+
+// A dialog's title bar with its whole title and no minimise or maximise
+// button; a quoted path broken only after a separator; prompt after prompt in
+// one place under the frame, with the program's icon, even when no window is
+// active between two of them.
+TEST_F(Cajas, TituloEnteroRutaPartidaEnSusSeparadoresYSiempreEnSuSitio) {
+  EXPECT_EQ(CajaMensaje::TextoMostrado(QStringLiteral("Permiso denegado: '/mis datos/fijo.txt'\r\nOtra")),
+            QStringLiteral("Permiso denegado: '/\u200Bmis\u00A0datos/\u200Bfijo.txt'\nOtra"));
+  EXPECT_EQ(CajaMensaje::TextoMostrado(QStringLiteral("Falta ruta del archivo !")),
+            QStringLiteral("Falta ruta del archivo !"));
+  QMainWindow marco;
+  marco.setWindowIcon(QIcon(QPixmap(16, 16)));
+  marco.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&marco));
+  struct Vista2 {
+    QWidget* dueno = nullptr;
+    QPoint lugar;
+    qint64 icono = 0;
+    int ancho = 0, titulo = 0;
+    Qt::WindowFlags banderas;
+  };
+  std::vector<Vista2> vistas;
+  for (int i = 0; i < 2; ++i) {
+    QApplication::setActiveWindow(i == 0 ? &marco : nullptr);
+    Vista v;
+    AlMostrarse(v, [&vistas](QMessageBox* caja, const Vista&) {
+      QFont negrita = caja->font();
+      negrita.setBold(true);
+      vistas.push_back({caja->parentWidget(), caja->pos(), caja->windowIcon().cacheKey(), caja->width(),
+                        QFontMetrics(negrita).horizontalAdvance(caja->windowTitle()), caja->windowFlags()});
+      if (vistas.size() == 1) {
+        EXPECT_TRUE(caja->grab().save(Capturas() + "/validation-message.png"));
+      }
+      QTest::keyClick(caja, Qt::Key_Return);
+    });
+    CajaMensaje::Advertencia("Fecha Inicial Incorrecta !", "Mensaje de Validación");
+  }
+  ASSERT_EQ(vistas.size(), 2u);
+  for (const Vista2& v : vistas) {
+    EXPECT_EQ(v.dueno, &marco);
+    EXPECT_GT(v.ancho, v.titulo + 50);
+    EXPECT_FALSE(v.banderas & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
+    EXPECT_TRUE(v.banderas & Qt::CustomizeWindowHint);
+    EXPECT_TRUE(v.banderas & Qt::WindowCloseButtonHint);
+  }
+  EXPECT_EQ(vistas[0].lugar, vistas[1].lugar);
+  EXPECT_EQ(vistas[0].icono, vistas[1].icono);
+}
+
+// The save dialog of the export windows: "Archivo" and "Tipo" as the windows
+// say them, every file listed first (the default names have no extension),
+// each column as wide as its heading at least.
+TEST_F(Cajas, DialogoDeArchivoEnUnVocabularioYSinColumnasCortadas) {
+  const QString carpeta = Capturas() + "/dialogo";
+  QDir().mkpath(carpeta);
+  QFile sinExtension(carpeta + "/Con01032026-31032026");
+  ASSERT_TRUE(sinExtension.open(QIODevice::WriteOnly));
+  sinExtension.close();
+  DialogoArchivo::guion() = {};  // shown for real
+  // In Spanish, as the program shows it: the columns' headings are Qt's.
+  std::unique_ptr<QTranslator> espanol(InstalaEspanol(*QCoreApplication::instance()));
+  DialogoArchivo d;
+  d.InitDir = carpeta;
+  d.Filter = QStringLiteral("Todos los archivos (*)|*|Archivos de texto (*.txt)|*.txt");
+  d.DialogTitle = QStringLiteral("Guardar Archivo");
+  bool visto = false;
+  QTimer::singleShot(0, [&] {
+    auto* dialogo = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    ASSERT_NE(dialogo, nullptr);
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(dialogo));
+    QTest::qWait(200);  // the folder's files listed
+    visto = true;
+    EXPECT_EQ(dialogo->labelText(QFileDialog::FileName), "Archivo:");
+    EXPECT_EQ(dialogo->labelText(QFileDialog::FileType), "Tipo:");
+    EXPECT_EQ(dialogo->nameFilters(), QStringList({"Todos los archivos (*)", "Archivos de texto (*.txt)"}));
+    auto* vista = dialogo->findChild<QTreeView*>(QStringLiteral("treeView"));
+    ASSERT_NE(vista, nullptr);
+    EXPECT_EQ(vista->model()->rowCount(vista->rootIndex()), 1);
+    QHeaderView* cabecera = vista->header();
+    for (int c = 0; c < cabecera->count(); ++c)
+      EXPECT_GE(cabecera->sectionSize(c), cabecera->sectionSizeHint(c)) << c;
+    EXPECT_TRUE(dialogo->grab().save(Capturas() + "/save-dialog.png"));
+    dialogo->reject();
+  });
+  EXPECT_FALSE(d.ShowSave(nullptr));
+  EXPECT_TRUE(visto);
+  if (espanol) QCoreApplication::removeTranslator(espanol.get());
 }
 
 // Qt's own texts: the text fields' menu, the file dialog, standard buttons.

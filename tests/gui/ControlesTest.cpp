@@ -55,6 +55,8 @@ TEST(DialogoArchivo, FiltroComoLoLeeQt) {
   EXPECT_EQ(DialogoArchivo::FiltroQt("Bases de Datos de Microsoft Access (*.mdb)|*.mdb"),
             "Bases de Datos de Microsoft Access (*.mdb)");
   EXPECT_EQ(DialogoArchivo::FiltroQt("Texto|*.txt;*.prn"), "Texto (*.txt *.prn)");
+  EXPECT_EQ(DialogoArchivo::FiltroQt("Todos los archivos (*)|*|Archivos de texto (*.txt)|*.txt"),
+            "Todos los archivos (*);;Archivos de texto (*.txt)");
 }
 
 }  // namespace

@@ -8,7 +8,9 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QThread>
 
 #include <QPainter>
@@ -396,7 +398,7 @@ TEST_F(Exportar, ElegirElArchivoDeSalida) {
     ASSERT_EQ(Dialogos().size(), 3u);
     EXPECT_EQ(Dialogos()[0].modo, DialogoArchivo::Modo::Guardar);
     EXPECT_EQ(Dialogos()[0].DialogTitle, "Guardar Archivo");
-    EXPECT_EQ(Dialogos()[0].Filter, "Archivos de texto (*.txt)|*.txt");
+    EXPECT_EQ(Dialogos()[0].Filter, "Todos los archivos (*)|*|Archivos de texto (*.txt)|*.txt");
     EXPECT_EQ(Dialogos()[0].InitDir.toStdString(), cfg.RutaApp);
   }
 }
@@ -421,7 +423,10 @@ TEST_F(Exportar, CreditosEscribeElArchivoYPreguntaAntesDeReemplazar) {
   EXPECT_TRUE(f->LabResumen->toolTip().startsWith(QStringLiteral("Archivo de Créditos: 3 registros")))
       << f->LabResumen->toolTip().toStdString();
   EXPECT_TRUE(f->LabResumen->toolTip().endsWith(QStringLiteral(" — ") + ruta));
-  EXPECT_TRUE(f->LabResumen->text().endsWith(QStringLiteral(" s\n") + ruta)) << f->LabResumen->text().toStdString();
+  // A number and its words never apart: blanks inside an item do not break.
+  EXPECT_TRUE(f->LabResumen->text().endsWith(QStringLiteral("\u00A0s\n") + ruta)) << f->LabResumen->text().toStdString();
+  EXPECT_TRUE(f->LabResumen->text().startsWith(QStringLiteral("Archivo\u00A0de\u00A0Créditos:\u00A03\u00A0registros, ")))
+      << f->LabResumen->text().toStdString();
   Captura(f, "FrmExportCred-terminada");
 
   // Again: the replace question, asked on the GUI thread while the run
@@ -521,6 +526,163 @@ TEST_F(Exportar, CerrarConSalirYConElCuadroDeCierre) {
   EXPECT_TRUE(Cajas().empty());
 }
 
+// "Aceptar" reached while a date field has the focus: the field is left
+// first, so the name written, and the one the replace question names, is the
+// one the field then shows. A visit that changes no date keeps a typed name.
+TEST_F(Exportar, AceptarDesdeUnCampoDeFechaEscribeElNombreQueMuestra) {
+  ConDatos(Datos());
+  Abre();
+  FrmExportacion* f = AbreVentana(MDIFormMovi::OpcCreditos);
+  Escribe(f->Text1, QString::fromStdString(dir.ruta() + SEP));
+  Fechas(f, "01032026", "31032026");
+  CampoFecha* hasta = f->Fechas->MeFec[1];
+  enum Como { TeclaDeAcceso, Raton };
+  struct Caso {
+    const char* nombre;
+    Como como;
+    const char* fecha;  // typed into "Hasta:", or none: the field only visited
+    const char* escrito;
+  };
+  const Caso casos[] = {
+      {"tecla de acceso tras cambiar la fecha", TeclaDeAcceso, "30032026", "Cre01032026-30032026"},
+      {"clic tras cambiar la fecha", Raton, "29032026", "Cre01032026-29032026"},
+      {"tecla de acceso tras solo pasar", TeclaDeAcceso, nullptr, "mio.txt"},
+      {"clic tras solo pasar", Raton, nullptr, "mio.txt"},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    Escribe(f->Text2, "mio.txt");
+    QFile::remove(QString::fromStdString(dir.ruta() + SEP + "mio.txt"));
+    // The name it will write is there already: the question must name it.
+    Escribe(dir.ruta() + SEP + c.escrito, "anterior\r\n");
+    // Into the field with the mouse, as a person does; a new date typed, or none.
+    QTest::mouseClick(hasta, Qt::LeftButton);
+    QTest::qWait(10);
+    if (c.fecha) QTest::keyClicks(hasta, c.fecha);
+    ASSERT_EQ(Foco(), hasta);
+    Cajas().clear();
+    CajaMensaje::guion().respuestas = {QMessageBox::Yes};
+    QTest::qWait(10);
+    // Its access key clicks it without taking the focus.
+    if (c.como == TeclaDeAcceso)
+      f->Command1->click();
+    else
+      QTest::mouseClick(f->Command1, Qt::LeftButton);
+    ASSERT_TRUE(Espera([f] { return !f->Exportando(); }));
+    EXPECT_EQ(f->Text2->text(), c.escrito);
+    ASSERT_EQ(Cajas().size(), 1u);
+    EXPECT_EQ(Cajas()[0].texto.toStdString(),
+              "El archivo '" + dir.ruta() + SEP + c.escrito + "' existe !\r\n ¿ Desea reemplazarlo ?");
+    EXPECT_NE(Lee(c.escrito), QByteArray("anterior\r\n"));
+    if (std::string(c.escrito) != "mio.txt") {
+      EXPECT_EQ(Lee("mio.txt"), QByteArray("(no existe)"));
+    }
+  }
+}
+
+#ifdef VELORINA_EXPORT
+// An open window follows the settings: saved in "Opciones", or the file
+// changed on disk between two runs. Each next file is the command line's on
+// the directory the settings then name, never a mix of two.
+TEST_F(Exportar, LaVentanaAbiertaSigueLosAjustes) {
+  const std::string uno = dir.ruta() + SEP + "uno";
+  const std::string dos = dir.ruta() + SEP + "dos";
+  Fixtura otra = Datos();
+  // Other agency names, other zones and other amounts in the second directory.
+  for (auto& [tabla, filas] : otra.tablas) {
+    if (tabla == "AGENCIAS") filas = {V{"7", "800123", "Agencia Sur"}};
+    if (tabla == "ZONAS") filas.push_back(V{"Z3", "Este"});
+    if (tabla == "FACTURAS")
+      for (auto& fila : filas) fila.back() = Pesos(77);
+  }
+  cfg = CreaDatosSqlite(Datos(), uno);
+  CreaDatosSqlite(otra, dos);
+  cfg.RutaApp = dir.ruta() + SEP;
+  const std::string base = cfg.CnnBase;
+  const std::string ini = dir.ruta() + SEP + "movi.ini";
+  auto Ini = [&](const std::string& carpeta) {
+    Escribe(ini, "{TYPE}=JET\r\n{SERVER}=" + carpeta + SEP + "\r\n{DBNAME}=" + base +
+                     "\r\n{USERNAME}=\r\n{PASSWORD}=\r\n");
+  };
+  Ini(uno);
+  Abre();
+  FrmExportacion* f = AbreVentana(MDIFormMovi::OpcCreditos);
+  Escribe(f->Text1, QString::fromStdString(dir.ruta() + SEP));
+  Fechas(f, "01032026", "31032026");
+  QTest::mouseClick(f->Zonas->CheZon, Qt::LeftButton);
+  EXPECT_EQ(Filas(f->Zonas->DcZon), QStringList({"Norte=Z1", "Oeste=O'1", "Sur=Z2"}));
+  auto LineaDeOrdenes = [&](const std::string& salida) {
+    QProcess p;
+    p.start(QStringLiteral(VELORINA_EXPORT),
+            {"creditos", "--desde", "01-03-2026", "--hasta", "31-03-2026", "--salida", QString::fromStdString(salida),
+             "--ini", QString::fromStdString(ini)});
+    EXPECT_TRUE(p.waitForFinished(60000));
+    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+  };
+  struct Paso {
+    const char* como;
+    const std::string& carpeta;
+  };
+  const Paso pasos[] = {{"guardado en Opciones", dos}, {"cambiado en el disco", uno}};
+  for (const Paso& paso : pasos) {
+    SCOPED_TRACE(paso.como);
+    if (&paso == &pasos[0]) {
+      Elige(MDIFormMovi::OpcConexion);
+      auto* opciones = Ventana<FrmMovOpc>(MDIFormMovi::OpcConexion);
+      opciones->CboMot->setCurrentIndex(1);
+      Escribe(opciones->TxtSer, QString::fromStdString(paso.carpeta));
+      Escribe(opciones->TxtBas, QString::fromStdString(base));
+      QTest::mouseClick(opciones->Command1, Qt::LeftButton);
+      ASSERT_TRUE(Cajas().empty());
+      // The label and the ticked list follow at once.
+      EXPECT_EQ(f->LabCnn->toolTip().toStdString(), paso.carpeta + SEP + "." + base);
+      EXPECT_EQ(Filas(f->Zonas->DcZon), QStringList({"Este=Z3", "Norte=Z1", "Oeste=O'1", "Sur=Z2"}));
+      marco->Area->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(f->parentWidget()));
+    } else {
+      Ini(paso.carpeta);
+    }
+    QTest::mouseClick(f->Zonas->CheZon, Qt::LeftButton);  // cleared: the whole file
+    Escribe(f->Text2, "ventana.txt");
+    Acepta(f);
+    EXPECT_TRUE(Cajas().empty());
+    EXPECT_EQ(f->LabCnn->toolTip().toStdString(), paso.carpeta + SEP + "." + base);
+    LineaDeOrdenes(dir.ruta() + SEP + "orden.txt");
+    EXPECT_EQ(Lee("ventana.txt"), Lee("orden.txt"));
+    EXPECT_EQ(Lee("ventana.txt").contains("Agenci"), &paso == &pasos[0]);
+    QFile::remove(QString::fromStdString(dir.ruta() + SEP + "ventana.txt"));
+    QFile::remove(QString::fromStdString(dir.ruta() + SEP + "orden.txt"));
+    QTest::mouseClick(f->Zonas->CheZon, Qt::LeftButton);
+  }
+}
+#endif
+
+// A window whose parameters connection fails is drawn whole before the
+// error prompt about it stands over it.
+TEST_F(Exportar, LaVentanaSeDibujaAntesDelAvisoDeSuConexion) {
+  cfg.CnnCargada = true;
+  cfg.CnnTipo = "JET";
+  cfg.CnnServidor = dir.ruta() + SEP + "no existe" + SEP;
+  cfg.CnnBase = "dbcon26.mdb";
+  Abre();
+  struct Pintura : QObject {
+    int vistas = 0;
+    bool eventFilter(QObject* o, QEvent* e) override {
+      if (e->type() == QEvent::Paint && o->objectName() == QLatin1String("FrmExportCred")) ++vistas;
+      return false;
+    }
+  } pintura;
+  qApp->installEventFilter(&pintura);
+  int vistasAlPreguntar = -1;
+  CajaMensaje::guion().alMostrar = [&](const CajaMensaje::Registro&) {
+    if (vistasAlPreguntar < 0) vistasAlPreguntar = pintura.vistas;
+  };
+  CajaMensaje::guion().respuestas = {QMessageBox::Ignore};
+  Elige(MDIFormMovi::OpcCreditos);
+  qApp->removeEventFilter(&pintura);
+  ASSERT_FALSE(Cajas().empty());
+  EXPECT_GT(vistasAlPreguntar, 0);
+}
+
 // A year of sample movements, enough for a run that lasts while a test looks
 // at it; written once for the tests that need it.
 constexpr std::int64_t kLineasLargas = 400000;
@@ -588,6 +750,12 @@ TEST_F(ExportacionLarga, AvanzaSinBloquearYCancelarDejaElArchivoAnterior) {
   EsperaAvance(f, antes);
   EXPECT_GT(latidos, latidosAntes);
   EXPECT_TRUE(f->LabAvance->text().contains(QStringLiteral("líneas escritas"))) << f->LabAvance->text().toStdString();
+  // Past a thousand lines, the count with "." between thousands, as the summary's.
+  EsperaAvance(f, 1000);
+  EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d{1,3}(\\.\\d{3})+ líneas escritas, "))
+                  .match(f->LabAvance->text())
+                  .hasMatch())
+      << f->LabAvance->text().toStdString();
   Captura(f, "FrmExport-exportando");
 
   // From the keyboard, twice: the second press finds the run stopping.

@@ -10,6 +10,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStyle>
+#include <QStyleFactory>
 
 #include "Escritorio.h"
 #include "dialogs/FiltroZonas.h"
@@ -154,8 +155,9 @@ TEST_F(Teclado, EtiquetasEnUnaLetraSobreLaLineaDeSusCampos) {
       if (w->isVisibleTo(f) && qobject_cast<QPlainTextEdit*>(w)) vistos.push_back(w);
     for (size_t i = 0; i < vistos.size(); ++i) {
       EXPECT_TRUE(f->rect().contains(vistos[i]->geometry())) << vistos[i]->objectName().toStdString();
-      if (auto* l = qobject_cast<QLabel*>(vistos[i]); l && !l->wordWrap())
+      if (auto* l = qobject_cast<QLabel*>(vistos[i]); l && !l->wordWrap()) {
         EXPECT_GE(l->width(), l->sizeHint().width()) << l->objectName().toStdString();
+      }
       for (size_t j = i + 1; j < vistos.size(); ++j)
         EXPECT_FALSE(vistos[i]->geometry().intersects(vistos[j]->geometry()))
             << vistos[i]->objectName().toStdString() << " / " << vistos[j]->objectName().toStdString();
@@ -198,6 +200,52 @@ TEST_F(Teclado, EtiquetasEnUnaLetraSobreLaLineaDeSusCampos) {
       EXPECT_NEAR(base, UltimaFilaOscura(imagen, texto), 1);
     }
   }
+}
+
+// "Opciones": each label on its field's baseline; the settings file's line at
+// the foot as tall as its text, descenders included, inside the window.
+TEST_F(Teclado, OpcionesEtiquetasSobreSusCamposYPieEntero) {
+  ConDatos();
+  Abre();
+  Elige(MDIFormMovi::OpcConexion);
+  auto* f = Ventana<FrmMovOpc>(MDIFormMovi::OpcConexion);
+  ASSERT_NE(f, nullptr);
+  EXPECT_GE(f->LbIni->height(), f->LbIni->fontMetrics().height());
+  EXPECT_TRUE(f->rect().contains(f->LbIni->geometry()));
+  const std::pair<QLabel*, QLineEdit*> pares[] = {
+      {f->LbSer, f->TxtSer}, {f->Label3, f->TxtBas}, {f->Label4, f->TxtUsu}};
+  for (const auto& [rotulo, campo] : pares) {
+    rotulo->setText("HEH");
+    rotulo->adjustSize();
+    campo->setText("HEH");
+  }
+  f->setFocus();
+  const QImage imagen = f->grab().toImage();
+  for (const auto& [rotulo, campo] : pares) {
+    SCOPED_TRACE(rotulo->objectName().toStdString());
+    const QRect c = campo->geometry().adjusted(3, 3, -3, -3);
+    EXPECT_NEAR(UltimaFilaOscura(imagen, rotulo->geometry()),
+                UltimaFilaOscura(imagen, QRect(c.left(), c.top(), 40, qMin(c.height(), 16))), 1);
+  }
+}
+
+// Alt alone reaches the menu bar in the style of an X11 desktop without a
+// theme (Fusion), which does not do it by itself.
+TEST_F(Teclado, AltSoloLlegaAlMenuConElEstiloFusion) {
+  const QString anterior = QApplication::style()->name();
+  QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+  ConDatos();
+  Abre();
+  EXPECT_TRUE(marco->menuBar()->style()->styleHint(QStyle::SH_MenuBar_AltKeyNavigation, nullptr, marco->menuBar()));
+  Elige(MDIFormMovi::OpcComprobantes);
+  auto* f = Ventana<FrmExportacion>(MDIFormMovi::OpcComprobantes);
+  ASSERT_EQ(Foco(), f->Text1);
+  QTest::keyClick(f->Text1, Qt::Key_Alt, Qt::AltModifier);
+  EXPECT_EQ(marco->menuBar()->activeAction(), marco->Mnu01->menuAction());
+  QTest::keyClick(Foco(), Qt::Key_Escape);
+  marco->close();
+  marco.reset();
+  QApplication::setStyle(QStyleFactory::create(anterior));
 }
 
 }  // namespace

@@ -2,7 +2,12 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QFontMetrics>
+#include <QGridLayout>
+#include <QMainWindow>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QSpacerItem>
 
 namespace velorina {
 
@@ -13,7 +18,43 @@ constexpr char kRespuesta[] = "respuesta";
 QMessageBox::StandardButton RespuestaDe(const QAbstractButton* b) {
   return b ? static_cast<QMessageBox::StandardButton>(b->property(kRespuesta).toInt()) : QMessageBox::NoButton;
 }
+
+// A title bar with its title, the icon before it and the close button after
+// it: a box at least this wide shows the whole title.
+int AnchoDelTitulo(const QMessageBox& caja) {
+  QFont negrita = caja.font();
+  negrita.setBold(true);
+  return QFontMetrics(negrita).horizontalAdvance(caja.windowTitle()) * 5 / 4 + 96;
+}
 }  // namespace
+
+QWidget* CajaMensaje::Dueno() {
+  // The active window changes between two boxes (none while the first one
+  // closes): the frame, not it.
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (qobject_cast<QMainWindow*>(w) && w->isVisible()) return w;
+  return QApplication::activeWindow();
+}
+
+QString CajaMensaje::TextoMostrado(const QString& texto) {
+  // A CR LF pair starts one new line, not two.
+  QString r = texto;
+  r.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  // A path quoted in a message: its blanks hold, and a line may break after
+  // each separator (a zero-width space), so that no name is cut in two.
+  static const QRegularExpression citada(QStringLiteral("'([^'\n]*[/\\\\][^'\n]*)'"));
+  QString salida;
+  qsizetype desde = 0;
+  for (auto it = citada.globalMatch(r); it.hasNext();) {
+    const QRegularExpressionMatch m = it.next();
+    QString ruta = m.captured(1);
+    ruta.replace(QLatin1Char(' '), QChar(0x00A0));
+    ruta.replace(QRegularExpression(QStringLiteral("([/\\\\])")), QStringLiteral("\\1") + QChar(0x200B));
+    salida += r.mid(desde, m.capturedStart(1) - desde) + ruta;
+    desde = m.capturedEnd(1);
+  }
+  return salida + r.mid(desde);
+}
 
 CajaMensaje::Guion& CajaMensaje::guion() {
   static Guion g;
@@ -24,7 +65,11 @@ QMessageBox::StandardButton CajaMensaje::Muestra(QMessageBox::Icon icono, const 
                                                  std::initializer_list<Boton> botones,
                                                  QMessageBox::StandardButton porDefecto,
                                                  QMessageBox::StandardButton escape) {
-  QMessageBox caja(icono, titulo, texto, QMessageBox::NoButton, QApplication::activeWindow());
+  // A dialog's title bar: no minimise or maximise button.
+  QMessageBox caja(icono, titulo, texto, QMessageBox::NoButton, Dueno(),
+                   Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                       Qt::WindowCloseButtonHint);
+  caja.setWindowIcon(QApplication::windowIcon());
   // One role for all: the button box keeps the buttons of a role in the
   // order they were added, where standard buttons would go by the desktop's
   // convention (Retry, Ignore, Abort).
@@ -40,8 +85,10 @@ QMessageBox::StandardButton CajaMensaje::Muestra(QMessageBox::Icon icono, const 
 
   Guion& g = guion();
   if (!g.activo) {
-    // A CR LF pair in a text starts one new line, not two.
-    caja.setText(caja.text().replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+    caja.setText(TextoMostrado(texto));
+    if (auto* rejilla = qobject_cast<QGridLayout*>(caja.layout()))
+      rejilla->addItem(new QSpacerItem(AnchoDelTitulo(caja), 0, QSizePolicy::Minimum, QSizePolicy::Minimum),
+                       rejilla->rowCount(), 0, 1, rejilla->columnCount());
     caja.exec();
     const QMessageBox::StandardButton respuesta = RespuestaDe(caja.clickedButton());
     return respuesta != QMessageBox::NoButton ? respuesta : escape;

@@ -50,6 +50,13 @@ class CajaMensaje {
   };
   static Guion& guion();
 
+  // What a box is built with, shown or scripted: its owner, the frame while
+  // there is one (the box stands in one place and carries the program's
+  // icon, prompt after prompt); its text as laid out, with a path broken only
+  // after a "/" or a "\\".
+  static QWidget* Dueno();
+  static QString TextoMostrado(const QString& texto);
+
  private:
   struct Boton {
     QMessageBox::StandardButton respuesta;

@@ -1,5 +1,5 @@
-// The common file dialog of a window (Cmd1): initial folder, one filter
-// entry "description|pattern", title, and the file name read back after it
+// The common file dialog of a window (Cmd1): initial folder, filter entries
+// "description|pattern" (several joined by "|", the first one shown first), title, and the file name read back after it
 // returns. A cancel is no error and leaves FileName as it was; the show says
 // whether a file was chosen, so that a cancel changes nothing. No other
 // option is set: no default extension, no overwrite question.
@@ -43,7 +43,7 @@ class DialogoArchivo {
   };
   static Guion& guion();
 
-  // "desc|pattern" as a Qt name filter.
+  // "desc|pattern[|desc|pattern...]" as Qt's name filters, joined by ";;".
   static QString FiltroQt(const QString& filtro);
 
  private:

@@ -7,6 +7,8 @@
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
+  // Every window's, the message boxes' too.
+  QApplication::setWindowIcon(velorina::IconoVelorina());
   velorina::InstalaEspanol(app);
   velorina::MdMovi cfg;
   velorina::AvisoVentana interlocutor;
