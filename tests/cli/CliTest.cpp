@@ -462,7 +462,7 @@ TEST_F(Cli, AvanceSoloEnTerminal) {
   EXPECT_EQ(t.out, salida_ + "\n2100 líneas escritas\n");
   // The first count is drawn at once; later ones at most four times a second.
   // The line is cleared, and the summary follows on a line of its own.
-  EXPECT_EQ(t.pantalla.rfind("\r1024 líneas escritas, 0:0", 0), 0u) << t.pantalla;
+  EXPECT_EQ(t.pantalla.rfind("\r1.024 líneas escritas, 0:0", 0), 0u) << t.pantalla;
   const std::size_t resumen = t.pantalla.find("Archivo de Contabilidad: 2.100 registros, débitos 2.100,00, créditos 0,00, "
                                               "descuadre de 2.100,00, ");
   ASSERT_NE(resumen, std::string::npos) << t.pantalla;
@@ -649,10 +649,10 @@ TEST(Avance, SeDibujaPocasVecesYSeBorra) {
     a.Lineas(5120);
   }  // cleared when it goes
   EXPECT_EQ(o.str(),
-            "\r1024 líneas escritas, 0:00\033[K"
-            "\r3072 líneas escritas, 0:00\033[K"
-            "\r4096 líneas escritas, 1:01\033[K"
-            "\r5120 líneas escritas, 2:01:01\033[K"
+            "\r1.024 líneas escritas, 0:00\033[K"
+            "\r3.072 líneas escritas, 0:00\033[K"
+            "\r4.096 líneas escritas, 1:01\033[K"
+            "\r5.120 líneas escritas, 2:01:01\033[K"
             "\r\033[K");
   EXPECT_EQ(cli::TextoAvance(1, seconds(5)), "1 línea escrita, 0:05");
 }
