@@ -10,7 +10,7 @@ paquetes=(
   unixodbc unixodbc-dev odbc-postgresql tdsodbc
   postgresql
   clang libclang-rt-14-dev
-  xvfb xauth openbox x11-apps xdotool
+  xvfb xauth
   fonts-wine
   time
   file desktop-file-utils lintian
