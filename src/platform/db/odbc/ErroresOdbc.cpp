@@ -15,23 +15,7 @@ TextoW AUtf16(std::string_view s) {
   return r;
 }
 
-void AgregaUtf8(const SQLWCHAR* w, std::size_t n, std::string& d) {
-  d.reserve(d.size() + n);
-  for (std::size_t i = 0; i < n; ++i) {
-    char32_t cp = w[i];
-    if (cp < 0x80) {
-      d.push_back(static_cast<char>(cp));
-      continue;
-    }
-    if (cp >= 0xD800 && cp < 0xDC00 && i + 1 < n && w[i + 1] >= 0xDC00 && w[i + 1] < 0xE000) {
-      cp = 0x10000 + ((cp - 0xD800) << 10) + (w[i + 1] - 0xDC00);
-      ++i;
-    } else if (cp >= 0xD800 && cp < 0xE000) {
-      cp = 0xFFFD;
-    }
-    AgregaCodigoUtf8(cp, d);
-  }
-}
+void AgregaUtf8(const SQLWCHAR* w, std::size_t n, std::string& d) { AgregaDeUtf16(w, n, d); }
 
 std::string AUtf8(const SQLWCHAR* w, std::size_t n) {
   std::string r;
