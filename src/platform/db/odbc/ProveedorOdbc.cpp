@@ -267,7 +267,7 @@ std::unique_ptr<Proveedor> AbreOdbc(const CadenaConexion& c) {
   auto entorno = ElEntorno();
   std::string cadena = CadenaOdbc(*entorno, c);
   auto enlace = std::make_shared<Enlace>(entorno);
-  enlace->secretos = {cadena, c.ValorO("Password")};
+  enlace->secretos = {cadena};
   // The system only reads; the driver is told so.
   SQLSetConnectAttr(enlace->h, SQL_ATTR_ACCESS_MODE, reinterpret_cast<SQLPOINTER>(SQL_MODE_READ_ONLY), 0);
   SQLSetConnectAttr(enlace->h, SQL_ATTR_LOGIN_TIMEOUT, reinterpret_cast<SQLPOINTER>(15), 0);
