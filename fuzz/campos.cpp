@@ -51,7 +51,8 @@ void PruebaRellenaIzq(std::string_view texto, int ancho, std::string_view rellen
   std::string r;
   bool error = DaError5([&] { r = RellenaIzq(texto, ancho, relleno); });
   if (EsBlanco(texto)) {
-    EXIGE(!error && r == texto);
+    EXIGE(error == (ancho < 0));
+    EXIGE(error || r == std::string(static_cast<std::size_t>(ancho), ' '));
     return;
   }
   EXIGE(error == (ancho < 0 || EsBlanco(relleno)));

@@ -1,8 +1,7 @@
 // The two record builders on any column values (the company as the query
 // selects it), every prompt answered Ignore: no crash, only the classic
-// conversion errors, and a record never
-// longer than its layout (exactly as long when nothing failed and no
-// zero-filled field was blank; a blank one is written as it is).
+// conversion errors, and a record never longer than its layout (exactly as
+// long when nothing failed; a blank zero-filled field is spaces of its width).
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <cstdint>
@@ -39,17 +38,6 @@ bool Aceptable(int numero) {
   return numero == ErrUsoInvalidoNull || numero == ErrTiposIncompatibles || numero == ErrDesbordamiento;
 }
 
-bool NoBlanco(const Valor& v) { return !v.EsNulo() && !(v.Texto() && EsBlanco(*v.Texto())); }
-
-// A blank value goes through a zero-filled field unchanged, whatever its
-// length: what it adds beyond the field's width.
-std::size_t Exceso(std::string_view texto, std::size_t ancho) {
-  return EsBlanco(texto) && Largo(texto) > ancho ? Largo(texto) - ancho : 0;
-}
-std::size_t ExcesoValor(const Valor& v, std::size_t ancho) {
-  return v.Texto() ? Exceso(std::string_view(*v.Texto()), ancho) : 0;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -66,9 +54,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::string registro;
   ArmaRegistroContable({v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8], nit, agencia}, registro, g);
   for (const auto& a : io.avisos) EXIGE(Aceptable(a.numero));
-  EXIGE(Largo(registro) <= 120 + ExcesoValor(v[4], 8) + ExcesoValor(v[8], 4));
-  bool tipoLleno = v[2].Texto() ? !EsBlanco(*v[2].Texto()) : NoBlanco(v[2]);
-  if (io.avisos.empty() && tipoLleno && NoBlanco(v[4]) && NoBlanco(v[8])) EXIGE(Largo(registro) == 120);
+  EXIGE(Largo(registro) <= 120);
+  if (io.avisos.empty()) EXIGE(Largo(registro) == 120);
 
   InterlocutorGuion io2;
   io2.porDefecto = Respuesta::Ignorar;
@@ -78,7 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::string cliente = Texto(in, 20), codigo = Texto(in, 10), nombre = Texto(in, 20);
   ArmaLineaCredito({v[0], v[1], v[2], v[3], cliente, codigo, nombre}, redondeado, linea, g2);
   for (const auto& a : io2.avisos) EXIGE(Aceptable(a.numero));
-  EXIGE(Largo(linea) <= 61 + ExcesoValor(v[2], 7) + Exceso(std::string_view(cliente), 11) + Exceso(std::string_view(codigo), 5));
-  if (io2.avisos.empty() && NoBlanco(v[2]) && !EsBlanco(cliente) && !EsBlanco(codigo)) EXIGE(Largo(linea) == 61);
+  EXIGE(Largo(linea) <= 61);
+  if (io2.avisos.empty()) EXIGE(Largo(linea) == 61);
   return 0;
 }

@@ -47,14 +47,17 @@ void AgregaAjustaDer(std::string_view texto, int ancho, std::string& d) {
 }
 
 void AgregaRellenaIzq(std::string_view texto, int ancho, std::string_view relleno, std::string& d) {
+  if (ancho < 0) throw ErrorClasico(ErrLlamadaInvalida);
+  // A blank value keeps the field's place: written as it was read it would
+  // shift every later field of a fixed-width record.
   if (EsBlanco(texto)) {
-    d.append(texto);
+    d.append(static_cast<std::size_t>(ancho), ' ');
     return;
   }
   // The builders pass one ASCII character: it is its own trimmed first character.
   const bool simple = relleno.size() == 1 && relleno[0] != ' ' && static_cast<unsigned char>(relleno[0]) < 0x80;
   std::string_view r = simple ? relleno : Trim(relleno);
-  if (ancho < 0 || r.empty()) throw ErrorClasico(ErrLlamadaInvalida);
+  if (r.empty()) throw ErrorClasico(ErrLlamadaInvalida);
   std::string_view fill = simple ? r : Izquierda(r, 1);
   auto n = static_cast<std::size_t>(ancho);
   Corte c = Corta(texto, n);

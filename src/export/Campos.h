@@ -9,10 +9,10 @@ namespace velorina {
 // Left-aligned field: cut to `ancho` characters or padded with spaces.
 // Error 5 for a negative width.
 std::string AjustaDer(std::string_view texto, int ancho);
-// Right-aligned field: a blank text comes back unchanged; otherwise the text
-// cut to `ancho` characters with at most 30 fill characters in front, the
-// last `ancho` characters of that. Error 5 for a negative width or a blank
-// fill (with a non-blank text).
+// Right-aligned field: a blank text (empty or only spaces) gives `ancho`
+// spaces; otherwise the text cut to `ancho` characters with at most 30 fill
+// characters in front, the last `ancho` characters of that. Error 5 for a
+// negative width, or a blank fill with a non-blank text.
 std::string RellenaIzq(std::string_view texto, int ancho, std::string_view relleno);
 
 // The same two, appended to `destino` (the record builders' form: no

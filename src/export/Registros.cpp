@@ -63,7 +63,9 @@ void AgregaAAAAMMDD(const Valor& v, std::string& d) {
 template <class G>
 void ArmaContable(const EntradaContable& e, std::string& r, G& g, Importe* importe = nullptr) {
   std::string tmp;  // text of a non-text value
-  Campo(g, r, [&] { AgregaTexto(e.MOV_CIA, r); });
+  // The query selects "01" and "05"; a server whose "=" ignores trailing
+  // blanks also lets "01 " through, which must not push the record out.
+  Campo(g, r, [&] { AgregaAjustaDer(Vista(e.MOV_CIA, tmp), 2, r); });
   // The date goes in twice: once written, its text is copied the second time.
   std::size_t fecha = 0, largoFecha = 0;
   bool hayFecha = false;

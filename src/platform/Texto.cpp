@@ -47,18 +47,8 @@ std::size_t LargoSecuencia(std::string_view s, std::size_t i, char32_t* cp) {
 }
 
 void AgregaUtf8(char32_t cp, std::string& d) {
-  if (cp < 0x80) d.push_back(static_cast<char>(cp));
-  else if (cp < 0x800) { d.push_back(static_cast<char>(0xC0 | (cp >> 6))); d.push_back(static_cast<char>(0x80 | (cp & 0x3F))); }
-  else if (cp < 0x10000) {
-    d.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-    d.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-    d.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  } else {
-    d.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-    d.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-    d.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-    d.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  }
+  char b[4];
+  d.append(b, static_cast<std::size_t>(PonUtf8(cp, b) - b));
 }
 
 // Windows-1252 0x80..0x9F; 0 marks the unassigned bytes.

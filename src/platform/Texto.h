@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -47,6 +48,70 @@ void AgregaUtf16(std::string_view utf8, std::basic_string<Unidad>& destino) {
       destino += static_cast<Unidad>(cp);
     }
   }
+}
+
+// Writes a code point as UTF-8 at `p` (room for four bytes); returns the end.
+inline char* PonUtf8(char32_t c, char* p) {
+  auto b = [&](char32_t x) { *p++ = static_cast<char>(x); };
+  if (c < 0x80) {
+    b(c);
+  } else if (c < 0x800) {
+    b(0xC0 | (c >> 6));
+    b(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    b(0xE0 | (c >> 12));
+    b(0x80 | ((c >> 6) & 0x3F));
+    b(0x80 | (c & 0x3F));
+  } else {
+    b(0xF0 | (c >> 18));
+    b(0x80 | ((c >> 12) & 0x3F));
+    b(0x80 | ((c >> 6) & 0x3F));
+    b(0x80 | (c & 0x3F));
+  }
+  return p;
+}
+
+// UTF-16 units, given one at a time, written as UTF-8 into a buffer with room
+// for three bytes per unit (a pair takes four of its six); a lone surrogate
+// becomes U+FFFD. The one decoder of UTF-16: Jet 4's text and ODBC's.
+class Utf16AUtf8 {
+ public:
+  explicit Utf16AUtf8(char* p) : p_(p) {}
+  void Unidad(std::uint32_t u) {
+    if (u < 0x80 && alta_ == 0) {
+      *p_++ = static_cast<char>(u);
+    } else if (alta_ != 0 && u >= 0xDC00 && u <= 0xDFFF) {
+      p_ = PonUtf8(0x10000 + ((alta_ - 0xD800u) << 10) + (u - 0xDC00u), p_);
+      alta_ = 0;
+    } else {
+      Cierra();
+      if (u >= 0xD800 && u <= 0xDBFF) alta_ = u;
+      else p_ = PonUtf8(u >= 0xDC00 && u <= 0xDFFF ? 0xFFFD : u, p_);
+    }
+  }
+  // Ends the text (a high surrogate left waiting becomes U+FFFD); the end of what was written.
+  char* Fin() {
+    Cierra();
+    return p_;
+  }
+
+ private:
+  char* p_;
+  std::uint32_t alta_ = 0;
+  void Cierra() {
+    if (alta_ != 0) p_ = PonUtf8(0xFFFD, p_);
+    alta_ = 0;
+  }
+};
+
+// Appends `n` UTF-16 units as UTF-8, in whatever 16-bit unit the caller's interface uses.
+template <class Unidad>
+void AgregaDeUtf16(const Unidad* w, std::size_t n, std::string& destino) {
+  const std::size_t antes = destino.size();
+  destino.resize(antes + 3 * n);
+  Utf16AUtf8 u(destino.data() + antes);
+  for (std::size_t i = 0; i < n; ++i) u.Unidad(static_cast<std::uint16_t>(w[i]));
+  destino.resize(static_cast<std::size_t>(u.Fin() - destino.data()));
 }
 
 // UTF-8 -> Windows-1252 bytes, "?" for a character that has none, appended to `destino`.

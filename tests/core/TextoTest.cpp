@@ -40,6 +40,30 @@ TEST(Cp1252, IdaYVueltaDeLos256Bytes) {
   EXPECT_EQ(ACp1252(utf8), todos);
 }
 
+// The one UTF-16 decoder (Jet 4's text, ODBC's wide strings): pairs joined,
+// a lone surrogate U+FFFD, appended to what the string holds.
+TEST(Texto, DeUtf16) {
+  const std::pair<std::u16string, std::string> casos[] = {
+      {u"", ""},
+      {u"añ€", "añ€"},
+      {u"a\U0001F600b", "a😀b"},
+      {{u'a', char16_t(0xD83D), u'b'}, "a\uFFFDb"},             // a high surrogate alone
+      {{char16_t(0xDE00), u'x'}, "\uFFFDx"},                    // a low one alone
+      {{u'x', char16_t(0xD83D)}, "x\uFFFD"},                    // a high one at the end
+      {{char16_t(0xD83D), char16_t(0xD83D), char16_t(0xDE00)}, "\uFFFD😀"},
+  };
+  for (const auto& [w, utf8] : casos) {
+    std::string d = "<";
+    AgregaDeUtf16(w.data(), w.size(), d);
+    EXPECT_EQ(d, "<" + utf8);
+    std::basic_string<unsigned short> ida;  // and back, for valid text
+    AgregaUtf16(utf8, ida);
+    if (utf8.find("\uFFFD") == std::string::npos) {
+      EXPECT_EQ(ida.size(), w.size());
+    }
+  }
+}
+
 TEST(Texto, LargoIzquierdaDerecha) {
   EXPECT_EQ(Largo("ñandú€"), 6u);
   EXPECT_EQ(Largo("\xFF" "a"), 2u);  // a stray byte counts as one

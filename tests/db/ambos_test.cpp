@@ -287,7 +287,8 @@ struct CasoError {
 TEST_F(AmbosProveedores, ErroresDelServidorConNumeroYMensajeSinClave) {
   const std::string mala = "Mala;clave}" + sql.CnnClave.substr(0, 6);
   const CasoError casos[] = {
-      {"consulta", sql.CnnServidor, "dbpar", sql.CnnClave, "SELECT * FROM NO_EXISTE", "no_existe"},
+      {"consulta", sql.CnnServidor, "dbpar", sql.CnnClave, "SELECT * FROM NO_EXISTE",
+       "'NO_EXISTE' en la base de datos 'dbpar'"},
       {"escritura", sql.CnnServidor, "dbpar", sql.CnnClave, "DELETE FROM NIT", "read-only"},
       {"clave", sql.CnnServidor, "dbpar", mala, "", "password authentication failed"},
       {"base", sql.CnnServidor, "nada", sql.CnnClave, "", "\"nada\""},

@@ -40,7 +40,9 @@ TEST(DescripcionSqlite, ErroresRealesEnEspanol) {
   noEsBase.append(4080, '\x5a');  // a SQLite header over a page size SQLite refuses
   const Caso casos[] = {
       {"dbpar.mdb", "", "SELECT NO_HAY FROM NIT", 1, "No se encuentra la columna 'NO_HAY'"},
-      {"dbpar.mdb", "", "SELECT * FROM NO_EXISTE", 1, "No se encuentra la tabla o consulta 'NO_EXISTE'"},
+      // A missing table is Jet's error, as on every provider.
+      {"dbpar.mdb", "", "SELECT * FROM NO_EXISTE", ErrTablaNoEncontrada & 0xff,
+       "No se encuentra la tabla o consulta de entrada 'NO_EXISTE' en el archivo '/dbpar.mdb'"},
       {"dbpar.mdb", "", "SELECT NIT_NOM FROM NIT WHERE AND 1", 1, "cerca de 'AND'"},
       {"dbpar.mdb", "", "SELECT NIT_NOM FROM", 1, "está incompleta"},
       {"dbpar.mdb", "", "SELECT NIT_NOM FROM NIT WHERE NIT_NOM = 'Uno", 1, "no se reconoce 'Uno"},

@@ -122,7 +122,7 @@ TEST_F(SqliteTest, ErroresConNumeroYMensajeDelProveedorSinClave) {
       {"access.mdb", jet.c_str(), nullptr, 26, "Access"},
       {"texto.mdb", "no soy una base de datos, solo texto largo de relleno", nullptr, 26, "SQLite"},
       {"vacio.mdb", "", nullptr, 26, "SQLite"},
-      {"dbcon26.mdb", nullptr, "SELECT * FROM NO_EXISTE", 1, "'NO_EXISTE'"},
+      {"dbcon26.mdb", nullptr, "SELECT * FROM NO_EXISTE", ErrTablaNoEncontrada & 0xff, "'NO_EXISTE' en el archivo"},
       {"dbcon26.mdb", nullptr, "SELECT MOV_TIP FROM MOVIMIENTO WHERE AND 1", 1, "Error de sintaxis"},
       {"dbcon26.mdb", nullptr, "INSERT INTO EGRESOS (EGR_TIP) VALUES ('X')", 8, "sólo lectura"},
   };

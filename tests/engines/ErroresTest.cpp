@@ -48,6 +48,7 @@ TEST(Errores, CadaNumeroEnCastellanoConSuRuta) {
   Conexion cnn;
   cnn.Open(ArmaConexion(cfg, "dbpar.mdb"));
   Conexion cerrada;
+  Conexion nuncaAbierta;  // after a failed open, 3709 also names the connection (tests/db)
   Recordset rs;
   ArchivoSalida sinAbrir;
 
@@ -90,7 +91,7 @@ TEST(Errores, CadaNumeroEnCastellanoConSuRuta) {
       {3706, "No se encontró el proveedor. Es posible que no esté instalado correctamente.", "",
        [&] { cerrada.Open("Provider=Ninguno;Data Source=x"); }},
       {3709, "No se puede usar la conexión para realizar esta operación. Está cerrada o no es válida en este contexto.",
-       "", [&] { rs.Open("SELECT 1", cerrada); }},
+       "", [&] { rs.Open("SELECT 1", nuncaAbierta); }},
   };
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.numero);

@@ -91,10 +91,14 @@ TEST(Muestra, LosTresProveedoresDanLosMismosArchivos) {
   ASSERT_LT(archivos.zona.size(), archivos.todos.size());
   ASSERT_GT(archivos.creditos.size(), 0u);
   ASSERT_LT(archivos.creditosZona.size(), archivos.creditos.size());
-  for (const auto& l : archivos.todos) EXPECT_LE(l.size(), 120u) << l;
+  // Full width, blank codes included: every field at its place.
+  for (const auto& l : archivos.todos) {
+    EXPECT_EQ(l.size(), 120u) << l;
+    EXPECT_TRUE(l[91] == 'D' || l[91] == 'C') << l;
+  }
   for (const auto& l : archivos.creditos) {
-    EXPECT_LE(l.size(), 61u) << l;
-    EXPECT_EQ(l.substr(l.size() - 8), "0000000P") << l;
+    EXPECT_EQ(l.size(), 61u) << l;
+    EXPECT_EQ(l.substr(53), "0000000P") << l;
   }
 
   prueba::DirTemporal jet("muestra-jet"), jet3("muestra-jet3");

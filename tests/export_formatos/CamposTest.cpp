@@ -42,9 +42,10 @@ TEST(RellenaIzq, Casos) {
   const CasoRellena casos[] = {
       {"123", 8, "0", "00000123"},
       {"123456789", 4, "0", "1234"},
-      {"", 4, "0", ""},
-      {"  ", 4, "0", "  "},
-      {"   ", 2, "0", "   "},                   // blank: neither padded nor cut
+      {"", 4, "0", "    "},                    // blank: spaces of the field's width
+      {"  ", 4, "0", "    "},
+      {"   ", 2, "0", "  "},
+      {"", 0, "0", ""},
       {"7", 40, "0", std::string(30, '0') + "7"},  // at most 30 fill characters
       {"7", 31, "0", std::string(30, '0') + "7"},
       {"7", 32, "0", std::string(30, '0') + "7"},
@@ -78,9 +79,10 @@ TEST(Campos, ArgumentoInvalido) {
   EXPECT_EQ(numero([] { RellenaIzq("12", -1, "0"); }), 5);
   EXPECT_EQ(numero([] { RellenaIzq("12", 4, ""); }), 5);
   EXPECT_EQ(numero([] { RellenaIzq("12", 4, "   "); }), 5);
-  // A blank text comes back before any argument is looked at.
-  EXPECT_EQ(RellenaIzq("", -1, "0"), "");
-  EXPECT_EQ(RellenaIzq(" ", 3, ""), " ");
+  // A blank text needs a width but no fill.
+  EXPECT_EQ(numero([] { RellenaIzq("", -1, "0"); }), 5);
+  EXPECT_EQ(numero([] { RellenaIzq("  ", -1, "0"); }), 5);
+  EXPECT_EQ(RellenaIzq(" ", 3, ""), "   ");
   // The appending forms leave the destination as it was.
   std::string d = "ab";
   EXPECT_THROW(AgregaRellenaIzq("1", -2, "0", d), ErrorEjecucion);

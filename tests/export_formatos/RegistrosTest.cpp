@@ -115,16 +115,36 @@ TEST(RegistroContable, Campos) {
   }
 }
 
-TEST(RegistroContable, CodigoDeAgenciaEnBlancoAcorta) {
-  const std::pair<const char*, std::size_t> casos[] = {{"", 116}, {"  ", 118}, {"    ", 120}};
-  for (const auto& [codigo, largo] : casos) {
-    Movimiento m;
-    m.AGE = codigo;
-    m.agencia = "";
-    std::string r = RegistroContable(m.Entrada());
-    EXPECT_EQ(r.size(), largo);
-    EXPECT_EQ(r, kRegistroOrdinario.substr(0, 110) + codigo + "      ");
+// A blank value (empty, spaces, even more spaces than the field holds) in a
+// zero-filled field is spaces of the field's width: the record keeps its 120
+// characters and every other field its place.
+TEST(RegistroContable, ValoresEnBlancoConservanLasPosiciones) {
+  struct Caso {
+    const char* nombre;
+    void (*cambia)(Movimiento&, const Valor&);
+    std::size_t pos, largo;  // the field that turns to spaces
+  };
+  const Caso casos[] = {
+      {"tipo", [](Movimiento& m, const Valor& v) { m.TIP = v; }, 11, 2},
+      {"documento", [](Movimiento& m, const Valor& v) { m.DOC = v; }, 25, 8},
+      {"agencia", [](Movimiento& m, const Valor& v) { m.AGE = v; m.agencia = ""; }, 111, 10},
+  };
+  for (const Caso& c : casos) {
+    for (const char* blanco : {"", " ", "  ", "         "}) {
+      SCOPED_TRACE(std::string(c.nombre) + " '" + blanco + "'");
+      Movimiento m;
+      c.cambia(m, Valor(std::string(blanco)));
+      std::string esperado = Con(c.pos, c.largo, std::string(c.largo, ' '));
+      if (std::string_view(c.nombre) == "tipo") esperado.replace(107, 3, AjustaDer(blanco, 3));
+      const std::string r = RegistroContable(m.Entrada());
+      EXPECT_EQ(r.size(), 120u);
+      EXPECT_EQ(r, esperado);
+    }
   }
+  // A company with a trailing blank (a server whose "=" ignores it selects it).
+  Movimiento m;
+  m.CIA = "01 ";
+  EXPECT_EQ(RegistroContable(m.Entrada()), kRegistroOrdinario);
 }
 
 TEST(RegistroContable, TextoNoAsciiCuentaCaracteres) {
@@ -238,16 +258,28 @@ TEST(LineaCredito, Casos) {
   }
 }
 
-TEST(LineaCredito, AgenciaEnBlancoAcorta) {
-  const std::pair<const char*, std::size_t> casos[] = {{"", 56}, {"   ", 59}};
-  for (const auto& [codigo, largo] : casos) {
-    Factura f;
-    f.agencia = codigo;
-    f.nombre = "";
-    Moneda redondeado;
-    std::string l = LineaCredito(f.Entrada(), redondeado);
-    EXPECT_EQ(l.size(), largo);
-    EXPECT_EQ(l, kLineaOrdinaria.substr(0, 28) + codigo + "       " + kLineaOrdinaria.substr(40));
+// The same for the credits line: 61 characters, every field in its place.
+TEST(LineaCredito, ValoresEnBlancoConservanLasPosiciones) {
+  struct Caso {
+    const char* nombre;
+    void (*cambia)(Factura&, const std::string&);
+    std::size_t pos, largo;
+  };
+  const Caso casos[] = {
+      {"factura", [](Factura& f, const std::string& v) { f.NUM = v; }, 11, 7},
+      {"cliente", [](Factura& f, const std::string& v) { f.cliente = v; }, 18, 11},
+      {"agencia", [](Factura& f, const std::string& v) { f.agencia = v; f.nombre = ""; }, 29, 12},
+  };
+  for (const Caso& c : casos) {
+    for (const char* blanco : {"", " ", "   ", "             "}) {
+      SCOPED_TRACE(std::string(c.nombre) + " '" + blanco + "'");
+      Factura f;
+      c.cambia(f, blanco);
+      Moneda redondeado;
+      const std::string l = LineaCredito(f.Entrada(), redondeado);
+      EXPECT_EQ(l.size(), 61u);
+      EXPECT_EQ(l, Linea(c.pos, c.largo, std::string(c.largo, ' ')));
+    }
   }
 }
 

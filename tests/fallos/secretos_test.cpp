@@ -133,29 +133,65 @@ TEST(Secretos, ExportadorDeLineaDeOrdenesSinClave) {
 }
 #endif
 
-// A secret is masked only where it stands as a whole token: never inside a
-// word, where a short password would garble the message and, by where the
-// stars fall, give itself away.
-TEST(Secretos, SoloComoPalabraEntera) {
+// A credential is masked where it stands as a value (after its key, up to
+// ";" or the end, or inside its braces or quotes), never as a word of free
+// text: a password that is a common word ("to", "Server", "a") is not given
+// away by stars in its place.
+TEST(Secretos, SoloComoValorDeSuClave) {
   struct Caso {
-    std::string clave, mensaje, esperado;
+    std::string mensaje, esperado;
   };
   const std::vector<Caso> casos = {
-      {"x", "database \"dbx\" does not exist", "database \"dbx\" does not exist"},
-      {"x", "password authentication failed for user \"x\"", "password authentication failed for user \"***\""},
-      {"x", "x", "***"},
-      {"x", "x: x.x,x", "***: ***.***,***"},
-      {"a", "a role named a_b can't log in as a", "*** role named a_b can't log in as ***"},
-      {"a", "Conexión rechazada para 'a' en ñaña", "Conexión rechazada para '***' en ñaña"},
-      {"er", "server error: er", "server error: ***"},
-      {"er", "(er) [er] er;er", "(***) [***] ***;***"},
-      {"Tq7#pLm2vX", "login failed: password=Tq7#pLm2vX; retry", "login failed: password=***; retry"},
-      {"Tq7#pLm2vX", "token Tq7#pLm2vXa is not the password", "token Tq7#pLm2vXa is not the password"},
+      {"[FreeTDS][SQL Server]Unable to connect: Adaptive Server is unavailable or does not exist",
+       "[FreeTDS][SQL Server]Unable to connect: Adaptive Server is unavailable or does not exist"},
+      {"password authentication failed for user \"a\"", "password authentication failed for user \"a\""},
+      {"login failed: password=Tq7#pLm2vX; retry", "login failed: password=***; retry"},
+      {"DRIVER={FreeTDS};SERVER=s;UID=u;PWD=to", "DRIVER={FreeTDS};SERVER=s;UID=***;PWD=***"},
+      {"DSN=x;uid = lector ;Pwd={a;b}}c};DATABASE=d", "DSN=x;uid = ***;Pwd=***;DATABASE=d"},
+      {"Provider=SQLOLEDB;User ID=u;Password=\"x;y\"\"z\";Initial Catalog=c",
+       "Provider=SQLOLEDB;User ID=***;Password=***;Initial Catalog=c"},
+      {"Jet OLEDB:Database Password='q';x", "Jet OLEDB:Database Password=***;x"},
+      {"PWD={sin cierre", "PWD=***"},
+      {"USERNAME=u; PASSWORDS=no; XPWD=no; pwd=", "USERNAME=***; PASSWORDS=no; XPWD=no; pwd=***"},
   };
-  for (const auto& c : casos) EXPECT_EQ(velorina::SinSecretos(c.mensaje, {c.clave}), c.esperado) << c.mensaje;
-  // The whole connection string, and an empty secret changes nothing.
-  EXPECT_EQ(velorina::SinSecretos("cadena: DSN=x;PWD=er;", {"DSN=x;PWD=er;", "er"}), "cadena: ***");
+  for (const auto& c : casos) EXPECT_EQ(velorina::SinSecretos(c.mensaje, {}), c.esperado) << c.mensaje;
+  // A whole connection string, wherever it stands; an empty one changes nothing.
+  EXPECT_EQ(velorina::SinSecretos("cadena: DSN=x;PWD=er; fin", {"DSN=x;PWD=er;"}), "cadena: *** fin");
   EXPECT_EQ(velorina::SinSecretos("nada", {""}), "nada");
+}
+
+// What the drivers say when the connection fails reads the same whatever the
+// password is, common words among them.
+TEST(Secretos, ElMensajeNoDependeDeLaClave) {
+  std::vector<MdMovi> formas;
+  MdMovi sql;
+  sql.CnnTipo = "SQL";
+  sql.CnnServidor = "fuente_que_no_existe";
+  sql.CnnUsuario = "usuario";
+  formas.push_back(sql);
+  if (auto s = prueba::ServidorPg()) {
+    sql.CnnServidor = s->dsn;
+    sql.CnnUsuario = s->lector;
+    formas.push_back(sql);
+  }
+  for (const MdMovi& forma : formas) {
+    SCOPED_TRACE(forma.CnnServidor);
+    std::vector<std::string> mensajes;
+    for (const char* clave : {"to", "Server", "a", "Data", "source", "for", "user", "Tq7#pLm2vX"}) {
+      MdMovi cfg = forma;
+      cfg.CnnClave = clave;
+      Conexion cnn;
+      try {
+        cnn.Open(ArmaConexion(cfg, "dbpar"));
+        ADD_FAILURE() << "opened with " << clave;
+      } catch (const ErrorEjecucion& e) {
+        EXPECT_EQ(e.descripcion().find("***"), std::string::npos) << e.descripcion();
+        mensajes.push_back(std::to_string(e.numero()) + " " + e.descripcion());
+      }
+    }
+    ASSERT_FALSE(mensajes.empty());
+    for (const std::string& m : mensajes) EXPECT_EQ(m, mensajes[0]);
+  }
 }
 
 }  // namespace

@@ -25,9 +25,13 @@ class CadenaConexion {
 // ASCII upper case, for keys and column names.
 std::string MayusculasAscii(std::string_view s);
 
-// The message with every non-empty secret cut out where it stands as a whole
-// token (bounded by the message's ends, blanks, quotes or punctuation), so
-// that no password or connection string reaches a prompt; never inside a word.
-std::string SinSecretos(std::string mensaje, const std::vector<std::string>& secretos);
+// The message with the credentials taken out: each connection string of
+// `cadenas` wherever it stands whole, and the value of every user or
+// password key (PWD=, Password=, UID=, User ID=, in any case) up to ";" or
+// the end, or to its closing brace or quote, each written "***". A password
+// is never looked for as a word of free text: stars where a common word
+// stood ("Unable *** connect") would garble the message and give the
+// password away. So the message reads the same whatever the password.
+std::string SinSecretos(std::string mensaje, const std::vector<std::string>& cadenas);
 
 }  // namespace velorina

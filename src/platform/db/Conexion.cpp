@@ -1,6 +1,7 @@
 #include "Conexion.h"
 
 #include "../Errores.h"
+#include "../Texto.h"
 #include "CadenaConexion.h"
 #include "Proveedor.h"
 #include "Volcado.h"
@@ -9,8 +10,23 @@ namespace velorina {
 
 namespace {
 
-[[noreturn]] void ErrorCerrado() {
-  throw ErrorClasico(ErrObjetoCerrado);
+// A data access error about a connection, named when it is known.
+[[noreturn]] void ErrorDeConexion(int numero, const std::string& etiqueta) {
+  std::string d = DescripcionClasica(numero);
+  if (!etiqueta.empty()) d += " Conexión: '" + etiqueta + "'.";
+  throw ErrorEjecucion(numero, std::move(d));
+}
+
+// What a connection string reaches, for messages: the file of an Access
+// connection, "server.database" (or the server alone) otherwise. Never a
+// credential.
+std::string EtiquetaDe(const std::string& cadena) {
+  CadenaConexion c(cadena);
+  std::string origen = c.ValorO("Data Source");
+  const std::string proveedor = MayusculasAscii(Trim(c.ValorO("Provider")));
+  if (proveedor.rfind("MICROSOFT.JET", 0) == 0 || proveedor.rfind("MICROSOFT.ACE", 0) == 0) return origen;
+  const std::string base = c.ValorO("Initial Catalog");
+  return base.empty() ? origen : origen + "." + base;
 }
 
 }  // namespace
@@ -76,6 +92,7 @@ Conexion::~Conexion() { Close(); }
 
 void Conexion::Open(const std::string& cadena) {
   Close();
+  etiqueta_ = EtiquetaDe(cadena);
   proveedor_ = AbreProveedor(cadena);
 }
 
@@ -83,7 +100,10 @@ bool Conexion::Abierta() const noexcept { return proveedor_ != nullptr; }
 
 void Conexion::Close() noexcept { proveedor_.reset(); }
 
-void Conexion::Toma(Conexion& otra) noexcept { proveedor_ = std::move(otra.proveedor_); }
+void Conexion::Toma(Conexion& otra) noexcept {
+  proveedor_ = std::move(otra.proveedor_);
+  etiqueta_.swap(otra.etiqueta_);
+}
 
 ReglasTexto Conexion::Reglas() { return proveedor_ ? proveedor_->Reglas() : ReglasTexto{}; }
 
@@ -98,16 +118,24 @@ Recordset::~Recordset() { Close(); }
 
 void Recordset::Open(const std::string& sql, Conexion& cnn, const std::vector<Valor>& parametros) {
   Close();
-  if (!cnn.Abierta())
-    throw ErrorClasico(ErrConexionNoValida);
+  etiqueta_ = cnn.Etiqueta();
+  if (!cnn.Abierta()) ErrorDeConexion(ErrConexionNoValida, etiqueta_);
   cursor_ = cnn.proveedor()->Ejecuta(sql, parametros);
 }
 
 bool Recordset::Abierto() const noexcept { return cursor_ != nullptr; }
 
-void Recordset::Close() noexcept { cursor_.reset(); }
+void Recordset::Close() noexcept {
+  cursor_.reset();
+  etiqueta_.clear();
+}
 
-void Recordset::Toma(Recordset& otro) noexcept { cursor_ = std::move(otro.cursor_); }
+void Recordset::Toma(Recordset& otro) noexcept {
+  cursor_ = std::move(otro.cursor_);
+  etiqueta_.swap(otro.etiqueta_);
+}
+
+void Recordset::ErrorCerrado() const { ErrorDeConexion(ErrObjetoCerrado, etiqueta_); }
 
 void Recordset::Vuelca() {
   if (cursor_) cursor_ = velorina::Vuelca(std::move(cursor_));
@@ -161,6 +189,17 @@ const std::string& Recordset::NombreCampo(int indice) {
 }  // namespace velorina
 
 namespace velorina {
+
+std::string MensajeTablaNoEncontrada(std::string_view tabla, LugarTabla lugar, std::string_view nombre) {
+  std::string m = "No se encuentra la tabla o consulta de entrada '" + std::string(tabla) + "'";
+  if (!nombre.empty())
+    m += (lugar == LugarTabla::Archivo ? " en el archivo '" : " en la base de datos '") + std::string(nombre) + "'";
+  return m + ". Compruebe que existe y que su nombre está bien escrito.";
+}
+
+void ErrorTablaNoEncontrada(std::string_view tabla, LugarTabla lugar, std::string_view nombre) {
+  throw ErrorEjecucion(ErrTablaNoEncontrada, MensajeTablaNoEncontrada(tabla, lugar, nombre));
+}
 
 Valor MonedaDeTexto(std::string_view texto) {
   try {

@@ -33,6 +33,10 @@ class Conexion {
   void Close() noexcept;          // harmless when not open
   // Takes over the other's open connection; the other is left closed.
   void Toma(Conexion& otra) noexcept;
+  // What the last Open tried to reach, kept when it failed so that a later
+  // error (3709, 3704) can name it: the file, or "server.database". Empty
+  // before any Open.
+  const std::string& Etiqueta() const noexcept { return etiqueta_; }
 
   Proveedor* proveedor() { return proveedor_.get(); }
   // How the engine compares text; unknown when the connection is closed.
@@ -42,6 +46,7 @@ class Conexion {
 
  private:
   std::unique_ptr<Proveedor> proveedor_;
+  std::string etiqueta_;
 };
 
 class Recordset {
@@ -64,6 +69,7 @@ class Recordset {
   // into a temporary file and come from there (see Volcado.h).
   void Vuelca();
 
+  // Errors on a recordset whose Open failed (3704) name the connection.
   // Above 0 when the query returned rows, 0 when none. Rows stream: this does
   // not read them all first.
   long RecordCount();
@@ -82,6 +88,8 @@ class Recordset {
 
  private:
   std::unique_ptr<CursorProveedor> cursor_;
+  std::string etiqueta_;  // the connection of an Open that failed
+  [[noreturn]] void ErrorCerrado() const;
 };
 
 }  // namespace velorina

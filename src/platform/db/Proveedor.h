@@ -14,6 +14,15 @@ namespace velorina {
 
 // Jet's number for an input table or query it cannot find.
 inline constexpr int ErrTablaNoEncontrada = -2147217865;
+// Where a table was looked for: a data file or a server's database.
+enum class LugarTabla { Archivo, BaseDeDatos };
+// Jet's error for an input table or query that is not there, the one
+// message every provider gives: "No se encuentra la tabla o consulta de
+// entrada 'X' en el archivo '…'. Compruebe que existe y que su nombre está
+// bien escrito." (on a server, "en la base de datos '…'").
+// An empty `nombre` leaves the place out.
+std::string MensajeTablaNoEncontrada(std::string_view tabla, LugarTabla lugar, std::string_view nombre);
+[[noreturn]] void ErrorTablaNoEncontrada(std::string_view tabla, LugarTabla lugar, std::string_view nombre);
 // The OLE DB "unspecified error", used when a driver gives no number.
 inline constexpr int ErrProveedorSinNumero = -2147467259;
 

@@ -2,62 +2,14 @@
 
 #include <cstring>
 
+#include "../../Texto.h"
+
 namespace velorina::jet {
 
 namespace {
 
 constexpr int kMaxColumnas = 255;  // Jet's limit per table
 constexpr std::size_t kCuentaFilas = 12;  // a data page's row count; its row table follows
-
-// UTF-16 units written as UTF-8 into a buffer with room for three bytes per
-// unit; a lone surrogate becomes U+FFFD.
-class Utf16 {
- public:
-  explicit Utf16(char* p) : p_(p) {}
-  char* Fin() {
-    Cierra();
-    return p_;
-  }
-  void Unidad(std::uint32_t u) {
-    if (u < 0x80 && alta_ == 0) {
-      *p_++ = static_cast<char>(u);
-    } else if (alta_ != 0 && u >= 0xDC00 && u <= 0xDFFF) {
-      Pon(0x10000 + ((alta_ - 0xD800u) << 10) + (u - 0xDC00u));
-      alta_ = 0;
-    } else {
-      Cierra();
-      if (u >= 0xD800 && u <= 0xDBFF) alta_ = u;
-      else Pon(u >= 0xDC00 && u <= 0xDFFF ? 0xFFFD : u);
-    }
-  }
-
- private:
-  char* p_;
-  std::uint32_t alta_ = 0;
-  void Cierra() {
-    if (alta_ != 0) Pon(0xFFFD);
-    alta_ = 0;
-  }
-  // A pair of units gives four bytes: within the six they had room for.
-  void Pon(std::uint32_t c) {
-    auto b = [&](std::uint32_t x) { *p_++ = static_cast<char>(x); };
-    if (c < 0x80) {
-      b(c);
-    } else if (c < 0x800) {
-      b(0xC0 | (c >> 6));
-      b(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-      b(0xE0 | (c >> 12));
-      b(0x80 | ((c >> 6) & 0x3F));
-      b(0x80 | (c & 0x3F));
-    } else {
-      b(0xF0 | (c >> 18));
-      b(0x80 | ((c >> 12) & 0x3F));
-      b(0x80 | ((c >> 6) & 0x3F));
-      b(0x80 | (c & 0x3F));
-    }
-  }
-};
 
 // A Jet 4 row: a two-byte column count, the fixed area, the variable data,
 // the offset table (two bytes an entry, backwards from its end), the
@@ -154,7 +106,7 @@ void TextoUtf8(Bytes d, std::string& s) {
   }
   // At most three bytes per byte read: a one-byte character gives up to three.
   s.resize(3 * d.size() + 3);
-  Utf16 u(s.data());
+  Utf16AUtf8 u(s.data());
   if (d.size() >= 2 && d[0] == 0xFF && d[1] == 0xFE) {
     bool unByte = true;
     for (std::size_t i = 2; i < d.size();) {

@@ -72,16 +72,10 @@ class ProveedorJet final : public Proveedor {
   // A table the file does not hold is named with the file, under Jet's
   // number; one left out for its damaged definition, as such.
   [[noreturn]] void ErrorAlPreparar(sqlite3* db) {
-    constexpr std::string_view falta = "no such table: ";
-    std::string_view m = sqlite3_errmsg(db);
-    if (m.rfind(falta, 0) == 0) {
-      std::string_view tabla = m.substr(falta.size());
-      if (auto punto = tabla.find('.'); punto != std::string_view::npos) tabla.remove_prefix(punto + 1);
-      auto it = danadas_.find(MayusculasAscii(tabla));
+    if (auto tabla = TablaQueFalta(db)) {
+      auto it = danadas_.find(MayusculasAscii(*tabla));
       if (it != danadas_.end()) throw ErrorEjecucion(ErrTablaNoEncontrada, it->second);
-      throw ErrorEjecucion(ErrTablaNoEncontrada, "No se encuentra la tabla o consulta de entrada '" +
-                                                     std::string(tabla) + "' en el archivo '" + ruta_ +
-                                                     "'. Compruebe que existe y que su nombre está bien escrito.");
+      ErrorTablaNoEncontrada(*tabla, LugarTabla::Archivo, ruta_);
     }
     ErrorSqlite(db);
   }

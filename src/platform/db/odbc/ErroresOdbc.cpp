@@ -15,23 +15,7 @@ TextoW AUtf16(std::string_view s) {
   return r;
 }
 
-void AgregaUtf8(const SQLWCHAR* w, std::size_t n, std::string& d) {
-  d.reserve(d.size() + n);
-  for (std::size_t i = 0; i < n; ++i) {
-    char32_t cp = w[i];
-    if (cp < 0x80) {
-      d.push_back(static_cast<char>(cp));
-      continue;
-    }
-    if (cp >= 0xD800 && cp < 0xDC00 && i + 1 < n && w[i + 1] >= 0xDC00 && w[i + 1] < 0xE000) {
-      cp = 0x10000 + ((cp - 0xD800) << 10) + (w[i + 1] - 0xDC00);
-      ++i;
-    } else if (cp >= 0xD800 && cp < 0xE000) {
-      cp = 0xFFFD;
-    }
-    AgregaCodigoUtf8(cp, d);
-  }
-}
+void AgregaUtf8(const SQLWCHAR* w, std::size_t n, std::string& d) { AgregaDeUtf16(w, n, d); }
 
 std::string AUtf8(const SQLWCHAR* w, std::size_t n) {
   std::string r;
@@ -45,6 +29,25 @@ std::string AUtf8(const SQLWCHAR* w) {
   return AUtf8(w, n);
 }
 
+namespace {
+
+// The name a server's missing-table message quotes: SQL Server's "Invalid
+// object name 'X'.", PostgreSQL's 'relation "x" does not exist'. The
+// driver's own prefixes ("[FreeTDS][SQL Server]") hold no quotes.
+std::string NombreCitado(const std::string& mensaje) {
+  const std::size_t a = mensaje.find_first_of("'\"");
+  if (a == std::string::npos) return {};
+  const std::size_t b = mensaje.find(mensaje[a], a + 1);
+  if (b == std::string::npos) return {};
+  return mensaje.substr(a + 1, b - a - 1);
+}
+
+}  // namespace
+
+TablaQueFaltaOdbc::TablaQueFaltaOdbc(std::string nombre)
+    : ErrorEjecucion(ErrTablaNoEncontrada, MensajeTablaNoEncontrada(nombre, LugarTabla::BaseDeDatos, {})),
+      tabla(std::move(nombre)) {}
+
 [[noreturn]] void ErrorOdbc(SQLSMALLINT tipo, SQLHANDLE h, const std::vector<std::string>& secretos,
                             const std::string& contexto) {
   SQLWCHAR estado[6] = {};
@@ -57,6 +60,12 @@ std::string AUtf8(const SQLWCHAR* w) {
       Bien(SQLGetDiagRecW(tipo, h, 1, estado, &nativo, mensaje, static_cast<SQLSMALLINT>(std::size(mensaje)), &largo))) {
     texto = AUtf8(mensaje);
     if (nativo != 0) numero = nativo;
+    // A missing table or view: ODBC's state, and PostgreSQL's own.
+    const std::string sqlstate = AUtf8(estado);
+    if (sqlstate == "42S02" || sqlstate == "42P01") {
+      std::string tabla = NombreCitado(texto);
+      if (!tabla.empty()) throw TablaQueFaltaOdbc(std::move(tabla));
+    }
   }
   if (texto.empty()) texto = "Error del controlador ODBC";
   if (!contexto.empty()) texto = contexto + ": " + texto;

@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "../../Errores.h"
+
 namespace velorina::odbc {
 
 using TextoW = std::basic_string<SQLWCHAR>;
@@ -22,8 +24,16 @@ std::string AUtf8(const SQLWCHAR* w);
 
 inline bool Bien(SQLRETURN rc) { return rc == SQL_SUCCESS || rc == SQL_SUCCESS_WITH_INFO; }
 
+// A table or view the server does not have, its name as the driver quotes
+// it. The provider, which knows the query and the database, turns it into
+// the missing-table message every provider gives.
+struct TablaQueFaltaOdbc : ErrorEjecucion {
+  explicit TablaQueFaltaOdbc(std::string nombre);
+  std::string tabla;
+};
+
 // Throws ErrorEjecucion with the handle's first diagnostic, the secrets
-// taken out of its text.
+// taken out of its text; TablaQueFaltaOdbc for a missing table.
 [[noreturn]] void ErrorOdbc(SQLSMALLINT tipo, SQLHANDLE h, const std::vector<std::string>& secretos,
                             const std::string& contexto = {});
 

@@ -1,6 +1,7 @@
 #include "ProveedorOdbc.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <map>
 #include <optional>
@@ -111,11 +112,26 @@ ReglasTexto SondeaColumnas(const std::shared_ptr<Enlace>& enlace, const std::str
   }
 }
 
+// The name as the query writes it: a server may give it in its own case
+// (PostgreSQL folds unquoted names to lower case).
+std::string ComoEnLaConsulta(const std::string& sql, const std::string& nombre) {
+  const std::string a = MayusculasAscii(sql), b = MayusculasAscii(nombre);
+  auto letra = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; };
+  for (std::size_t p = a.find(b); !b.empty() && p != std::string::npos; p = a.find(b, p + 1))
+    if ((p == 0 || !letra(a[p - 1])) && (p + b.size() == a.size() || !letra(a[p + b.size()])))
+      return sql.substr(p, b.size());
+  return nombre;
+}
+
 class ProveedorOdbc final : public Proveedor {
  public:
-  explicit ProveedorOdbc(std::shared_ptr<Enlace> enlace) : enlace_(std::move(enlace)) {}
+  ProveedorOdbc(std::shared_ptr<Enlace> enlace, std::string base) : enlace_(std::move(enlace)), base_(std::move(base)) {}
   std::unique_ptr<CursorProveedor> Ejecuta(const std::string& sql, const std::vector<Valor>& parametros) override {
-    return CursorOdbc(enlace_, sql, parametros);
+    try {
+      return CursorOdbc(enlace_, sql, parametros);
+    } catch (const TablaQueFaltaOdbc& e) {
+      ErrorTablaNoEncontrada(ComoEnLaConsulta(sql, e.tabla), LugarTabla::BaseDeDatos, Base());
+    }
   }
   // Asked once per connection.
   ReglasTexto Reglas() override {
@@ -133,7 +149,18 @@ class ProveedorOdbc final : public Proveedor {
 
  private:
   std::shared_ptr<Enlace> enlace_;
+  std::string base_;  // the catalog the connection string names, if any
   std::optional<ReglasTexto> reglas_;
+
+  // The database a missing table's message names: the one asked for, else
+  // the data source's default, as the server tells it.
+  std::string Base() {
+    if (!base_.empty()) return base_;
+    SQLWCHAR nombre[256] = {};
+    SQLSMALLINT largo = 0;
+    if (Bien(SQLGetInfoW(enlace_->h, SQL_DATABASE_NAME, nombre, sizeof nombre, &largo))) return AUtf8(nombre);
+    return {};
+  }
   std::map<std::string, ReglasTexto> reglasDe_;
 };
 
@@ -255,7 +282,7 @@ std::unique_ptr<Proveedor> AbreOdbc(const CadenaConexion& c) {
   auto entorno = ElEntorno();
   std::string cadena = CadenaOdbc(*entorno, c);
   auto enlace = std::make_shared<Enlace>(entorno);
-  enlace->secretos = {cadena, c.ValorO("Password")};
+  enlace->secretos = {cadena};
   // The system only reads; the driver is told so.
   SQLSetConnectAttr(enlace->h, SQL_ATTR_ACCESS_MODE, reinterpret_cast<SQLPOINTER>(SQL_MODE_READ_ONLY), 0);
   SQLSetConnectAttr(enlace->h, SQL_ATTR_LOGIN_TIMEOUT, reinterpret_cast<SQLPOINTER>(15), 0);
@@ -266,7 +293,7 @@ std::unique_ptr<Proveedor> AbreOdbc(const CadenaConexion& c) {
   if (!Bien(rc)) ErrorOdbc(SQL_HANDLE_DBC, enlace->h, enlace->secretos);
   enlace->conectado = true;
   PreparaSesion(*enlace);
-  return std::make_unique<ProveedorOdbc>(std::move(enlace));
+  return std::make_unique<ProveedorOdbc>(std::move(enlace), std::string(Trim(c.ValorO("Initial Catalog"))));
 }
 
 }  // namespace velorina

@@ -181,7 +181,7 @@ void Enlaza(sqlite3* db, sqlite3_stmt* st, int n, const Valor& v) {
 
 class ProveedorSqlite final : public Proveedor {
  public:
-  explicit ProveedorSqlite(BaseSqlite base) : base_(std::move(base)) {}
+  ProveedorSqlite(BaseSqlite base, std::string ruta) : base_(std::move(base)), ruta_(std::move(ruta)) {}
 
   // The stand-in's columns use SQLite's default BINARY collation.
   ReglasTexto Reglas() override { return {true, false, false}; }
@@ -190,13 +190,16 @@ class ProveedorSqlite final : public Proveedor {
     sqlite3* db = base_.get();
     std::string traducido = TraduceSqlJet(sql);
     sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(db, traducido.c_str(), static_cast<int>(traducido.size()) + 1, &st, nullptr) != SQLITE_OK)
+    if (sqlite3_prepare_v2(db, traducido.c_str(), static_cast<int>(traducido.size()) + 1, &st, nullptr) != SQLITE_OK) {
+      if (auto tabla = TablaQueFalta(db)) ErrorTablaNoEncontrada(*tabla, LugarTabla::Archivo, ruta_);
       ErrorDe(db);
+    }
     return CursorSqliteDe(base_, st, parametros);
   }
 
  private:
   BaseSqlite base_;
+  std::string ruta_;  // named by a missing table's message
 };
 
 // "file:" URI of a path, so that no part of a file name is read as an option.
@@ -226,6 +229,15 @@ void ErrorSqlite(sqlite3* db) {
 
 void ErrorSqlite(int codigo) { throw ErrorEjecucion(codigo, DescripcionSqlite(codigo, "")); }
 
+std::optional<std::string> TablaQueFalta(sqlite3* db) {
+  constexpr std::string_view falta = "no such table: ";
+  std::string_view m = sqlite3_errmsg(db);
+  if (m.substr(0, falta.size()) != falta) return std::nullopt;
+  std::string_view tabla = m.substr(falta.size());
+  if (auto punto = tabla.find('.'); punto != std::string_view::npos) tabla.remove_prefix(punto + 1);
+  return std::string(tabla);
+}
+
 std::unique_ptr<CursorProveedor> CursorSqliteDe(BaseSqlite base, sqlite3_stmt* st,
                                                 const std::vector<Valor>& parametros) {
   sqlite3* db = base.get();
@@ -253,7 +265,7 @@ std::unique_ptr<Proveedor> AbreSqlite(const CadenaConexion& cadena) {
   }
   sqlite3_extended_result_codes(db, 1);
   sqlite3_busy_timeout(db, EsperaOcupadaMs);
-  return std::make_unique<ProveedorSqlite>(std::move(base));
+  return std::make_unique<ProveedorSqlite>(std::move(base), ruta);
 }
 
 }  // namespace velorina

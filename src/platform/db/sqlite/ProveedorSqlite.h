@@ -2,6 +2,8 @@
 #pragma once
 
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "../CadenaConexion.h"
 #include "../Proveedor.h"
@@ -22,6 +24,9 @@ std::unique_ptr<CursorProveedor> CursorSqliteDe(BaseSqlite base, sqlite3_stmt* s
 [[noreturn]] void ErrorSqlite(sqlite3* db);
 // An error that has only its result code (no connection to ask).
 [[noreturn]] void ErrorSqlite(int codigo);
+// The table the connection's last statement names and the database does not
+// hold, as the statement writes it (without a schema), if that was the error.
+std::optional<std::string> TablaQueFalta(sqlite3* db);
 
 // Opens "Data Source", a SQLite file, read-only; never creates it.
 std::unique_ptr<Proveedor> AbreSqlite(const CadenaConexion& cadena);
