@@ -207,28 +207,21 @@ std::uint32_t MapaPaginas::Siguiente() {
 Recorrido::Recorrido(const ArchivoJet& archivo, const TablaJet& tabla)
     : archivo_(archivo), tabla_(tabla), formato_(archivo.Formato()), mapa_(archivo, tabla.mapa) {}
 
-bool Recorrido::Siguiente() {
-  while (true) {
-    if (++ranura_ >= filas_) {
-      numero_ = mapa_.Siguiente();
-      if (numero_ == 0) {
-        filas_ = 0;
-        return false;
-      }
-      pagina_ = ventana_.Lee(archivo_, numero_);
-      // A page the map still names after the table let it go belongs to another now.
-      filas_ = formato_.DuenoPaginaDatos(pagina_, numero_) == tabla_.definicion ? formato_.FilasEnPagina(pagina_) : 0;
-      ranura_ = -1;
-      continue;
-    }
-    EntradaFila e = formato_.Entrada(pagina_, ranura_);
-    if (e.borrada) continue;
-    fila_ = Resuelve(e);
-    return true;
+// The map's next page that holds the table's rows; false after the last.
+bool Recorrido::OtraPagina() {
+  numero_ = mapa_.Siguiente();
+  if (numero_ == 0) {
+    filas_ = 0;
+    return false;
   }
+  pagina_ = ventana_.Lee(archivo_, numero_);
+  // A page the map still names after the table let it go belongs to another now.
+  filas_ = formato_.DuenoPaginaDatos(pagina_, numero_) == tabla_.definicion ? formato_.FilasEnPagina(pagina_) : 0;
+  ranura_ = -1;
+  return true;
 }
 
-// The row an entry of a page stands for: itself, or where it moved to.
+// Where a moved row went.
 Bytes Recorrido::Resuelve(EntradaFila e) {
   for (int saltos = 0; e.movida; ++saltos) {
     if (saltos == kMaxSaltos) throw ErrorJet("un registro movido no lleva a ningún sitio");

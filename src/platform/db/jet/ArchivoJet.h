@@ -106,8 +106,20 @@ class Recorrido {
  public:
   // Throws ErrorJet for a map of unknown form.
   Recorrido(const ArchivoJet& archivo, const TablaJet& tabla);
-  // Moves to the next row; false after the last. Throws ErrorJet.
-  bool Siguiente();
+  // Moves to the next row; false after the last. Throws ErrorJet. Inline:
+  // a scan calls it for every row.
+  bool Siguiente() {
+    while (true) {
+      if (++ranura_ >= filas_) {
+        if (!OtraPagina()) return false;
+        continue;
+      }
+      EntradaFila e = formato_.Entrada(pagina_, ranura_);
+      if (e.borrada) continue;
+      fila_ = e.movida ? Resuelve(e) : e.fila;
+      return true;
+    }
+  }
   // The row's bytes, valid until the next call.
   Bytes Fila() const { return fila_; }
   // Where the map has it: page << 8 | slot.
@@ -125,6 +137,7 @@ class Recorrido {
   std::uint32_t numero_ = 0;
   int filas_ = 0;
   int ranura_ = 0;
+  bool OtraPagina();
   Bytes Resuelve(EntradaFila e);
 };
 
