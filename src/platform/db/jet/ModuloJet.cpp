@@ -410,6 +410,8 @@ int Filtra(sqlite3_vtab_cursor* cur, int, const char* plan, int argc, sqlite3_va
   auto* c = reinterpret_cast<CursorJet*>(cur);
   return Protegido(c, [&] {
     c->condiciones = Condiciones(plan, argc, argv);
+    c->fin = true;
+    c->actual = {};  // it lay in the scan replaced here
     c->recorrido = std::make_unique<Recorrido>(*c->archivo, *c->tabla);
     c->fin = false;
     Avanza(*c);
