@@ -73,7 +73,9 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # run time, so no library names them.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-translations-l10n")
-# Not linked: mdbtools' commands to look into an Access file, and the ODBC
-# driver for SQL Server (FreeTDS).
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "mdbtools, tdsodbc")
+# Not linked: the ODBC driver for SQL Server (FreeTDS), and mdbtools'
+# commands to look into an Access file by hand (the program reads Access
+# files with its own code).
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "tdsodbc")
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "mdbtools")
 include(CPack)

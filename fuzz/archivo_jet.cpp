@@ -4,9 +4,12 @@
 // has a date, for a period, which the scan checks itself), then a join of two
 // tables with a parameter, which reads them through their temporary copies.
 //
+// The catalog (MSysObjects) and the table definitions, continuation pages and
+// all, are read by our own code when the file opens: every byte of them is
+// fuzzed with the rest.
+//
 // Any bytes: no crash, no hang, no leak; a failure is an ErrorEjecucion with
-// a description, never SQLite's or libmdb's English. (That libmdb writes
-// nothing on stderr is checked by running the corpus: see docs/fiabilidad.md.)
+// a description, never SQLite's English.
 #include <unistd.h>
 
 #include <cstdint>
@@ -82,7 +85,7 @@ void Recorre(Conexion& cnn, const std::string& sql, const std::vector<Valor>& pa
     for (std::size_t i = 0; i < rs.NumeroCampos(); ++i) rs.Campo(static_cast<int>(i));
 }
 
-// SQLite's and libmdb's own words never reach the user.
+// SQLite's own words never reach the user.
 void EnEspanol(const ErrorEjecucion& e) {
   const std::string& d = e.descripcion();
   EXIGE(!d.empty());

@@ -1,31 +1,26 @@
 #include "ArchivoJet.h"
 
 #include <fcntl.h>
-#include <mdbtools.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
-#include <memory>
-#include <mutex>
+#include <string_view>
 #include <vector>
 
 #include "../../Errores.h"
+#include "CatalogoJet.h"
 
 namespace velorina::jet {
 
 namespace {
 
-struct CierraMdb {
-  void operator()(MdbHandle* m) const { mdb_close(m); }
-};
-struct LiberaTabla {
-  void operator()(MdbTableDef* t) const { mdb_free_tabledef(t); }
-};
+constexpr int kMaxSaltos = 4;  // a moved row moved again, at most this often
+constexpr std::string_view kFirma = "Standard Jet DB";
+constexpr std::size_t kVersion = 0x14;
 
 [[noreturn]] void NoSeLee(const std::string& ruta, const std::string& por) {
   throw ErrorEjecucion(SQLITE_CORRUPT, "No se puede leer la base de datos de Access '" + ruta + "': " + por);
@@ -33,92 +28,6 @@ struct LiberaTabla {
 
 [[noreturn]] void Danado(const std::string& ruta, const std::string& por) {
   throw ErrorEjecucion(SQLITE_CORRUPT, MensajeDanado(ruta, por));
-}
-
-// libmdb tells what it finds wrong on stderr, in English, and dumps some
-// damaged rows on stdout, and goes on: while it reads, both go to /dev/null,
-// and what it could not read is told here in Spanish. Its reads run one at a
-// time (under the lock below); a line another thread writes to either
-// meanwhile is lost with them.
-class Callada {
- public:
-  Callada(int fd, std::FILE* flujo) : fd_(fd), flujo_(flujo) {
-    std::fflush(flujo_);
-    guardada_ = ::fcntl(fd_, F_DUPFD_CLOEXEC, 0);
-    int nula = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
-    if (guardada_ >= 0 && nula >= 0) ::dup2(nula, fd_);
-    if (nula >= 0) ::close(nula);
-  }
-  ~Callada() {
-    std::fflush(flujo_);  // what libmdb left in the buffer goes to /dev/null too
-    if (guardada_ < 0) return;
-    ::dup2(guardada_, fd_);
-    ::close(guardada_);
-  }
-  Callada(const Callada&) = delete;
-  Callada& operator=(const Callada&) = delete;
-
- private:
-  int fd_;
-  std::FILE* flujo_;
-  int guardada_ = -1;
-};
-
-ColumnaJet ColumnaDe(const MdbColumn& c) {
-  ColumnaJet r;
-  r.nombre = c.name;
-  r.tipo = c.col_type;
-  r.numero = c.col_num;
-  r.fija = c.is_fixed != 0;
-  r.desplazamiento = c.fixed_offset;
-  r.variable = static_cast<int>(c.var_col_num);
-  r.tamano = c.col_size;
-  // libmdb's names for the two bytes are swapped: its col_prec holds the scale.
-  r.escala = c.col_prec;
-  return r;
-}
-
-TablaJet TablaDe(MdbCatalogEntry* e, MdbTableDef& t) {
-  TablaJet r;
-  r.nombre = e->object_name;
-  r.definicion = static_cast<std::uint32_t>(e->table_pg);
-  r.filas = t.num_rows;
-  r.variables = t.num_var_cols > 0;
-  r.mapa.assign(t.usage_map, t.usage_map + t.map_sz);
-  int fijas = 0;
-  for (guint i = 0; i < t.columns->len; ++i) {
-    r.columnas.push_back(ColumnaDe(*static_cast<MdbColumn*>(g_ptr_array_index(t.columns, i))));
-    if (r.columnas.back().fija) r.columnas.back().ordenFija = fijas++;
-  }
-  return r;
-}
-
-// The tables the catalog (MSysObjects) lists, read without their property
-// blobs: libmdb's own catalog read parses those, and a damaged one can keep
-// it busy for minutes; nothing here needs them. Empty when the catalog's
-// columns cannot be bound.
-std::vector<MdbCatalogEntry> Catalogo(MdbHandle* mdb, MdbTableDef& objetos) {
-  std::vector<MdbCatalogEntry> tablas;
-  if (!mdb_read_columns(&objetos)) return tablas;
-  const std::size_t tamano = mdb->bind_size;
-  std::vector<char> id(tamano), nombre(tamano), tipo(tamano), marcas(tamano);
-  if (mdb_bind_column_by_name(&objetos, const_cast<char*>("Id"), id.data(), nullptr) == -1 ||
-      mdb_bind_column_by_name(&objetos, const_cast<char*>("Name"), nombre.data(), nullptr) == -1 ||
-      mdb_bind_column_by_name(&objetos, const_cast<char*>("Type"), tipo.data(), nullptr) == -1 ||
-      mdb_bind_column_by_name(&objetos, const_cast<char*>("Flags"), marcas.data(), nullptr) == -1)
-    return tablas;
-  mdb_rewind_table(&objetos);
-  while (mdb_fetch_row(&objetos)) {
-    if ((std::atoi(tipo.data()) & 0x7F) != MDB_TABLE) continue;
-    MdbCatalogEntry e{};
-    e.mdb = mdb;
-    std::snprintf(e.object_name, sizeof e.object_name, "%s", nombre.data());
-    e.object_type = MDB_TABLE;
-    e.table_pg = std::atol(id.data()) & 0x00FFFFFF;
-    e.flags = static_cast<int>(std::atol(marcas.data()));
-    tablas.push_back(e);
-  }
-  return tablas;
 }
 
 }  // namespace
@@ -143,47 +52,54 @@ ArchivoJet::ArchivoJet(std::string ruta, const Decodificador& formato)
 
 ArchivoJet::~ArchivoJet() { ::close(fd_); }
 
+// Page 0 is the database's own, of the version the decoder reads.
+void ArchivoJet::CompruebaCabecera() const {
+  Pagina buffer;
+  Bytes p;
+  try {
+    p = Lee(0, buffer);
+  } catch (const ErrorJet& e) {
+    Danado(ruta_, e.what());
+  }
+  const std::string_view firma(reinterpret_cast<const char*>(p.data()) + 4, kFirma.size());
+  if (p[0] != 0 || firma != kFirma || p[kVersion] != formato_.Definicion().version)
+    Danado(ruta_, "su estructura no se reconoce");
+}
+
+// The catalog, then each user table's definition: one that cannot be read
+// leaves the others readable, and is told when it is used.
 void ArchivoJet::LeeTablas() {
-  // libmdb keeps process-wide state (its option flags, parsed in place from
-  // the environment on first use): one file's catalog at a time, whatever
-  // thread opens it.
-  static std::mutex soloUno;
-  std::lock_guard<std::mutex> g(soloUno);
-  Callada sinErrores(STDERR_FILENO, stderr);
-  Callada sinSalida(STDOUT_FILENO, stdout);
-  std::unique_ptr<MdbHandle, CierraMdb> mdb(mdb_open(ruta_.c_str(), MDB_NOFLAGS));
-  if (!mdb) Danado(ruta_, "su estructura no se reconoce");
-  // The catalog's own rows on pages past the end: tables would be missing
-  // without a word.
-  MdbCatalogEntry sistema{};
-  sistema.mdb = mdb.get();
-  sistema.object_type = MDB_TABLE;
-  sistema.table_pg = kPaginaCatalogo;
-  std::unique_ptr<MdbTableDef, LiberaTabla> objetos(mdb_read_table(&sistema));
-  if (!objetos || !EnElArchivo(objetos->usage_map, objetos->map_sz))
-    Danado(ruta_, "su catálogo está incompleto (el archivo está truncado)");
-  std::vector<MdbCatalogEntry> catalogo = Catalogo(mdb.get(), *objetos);
+  CompruebaCabecera();
+  TablaJet objetos;
+  std::vector<EntradaCatalogo> catalogo;
+  try {
+    objetos = LeeDefinicion(*this, kPaginaCatalogo);
+    // The catalog's own rows on pages past the end: tables would be missing
+    // without a word.
+    if (!EnElArchivo(objetos.mapa)) Danado(ruta_, "su catálogo está incompleto (el archivo está truncado)");
+    catalogo = LeeCatalogo(*this, objetos);
+  } catch (const ErrorJet& e) {
+    Danado(ruta_, std::string("no se puede leer su catálogo: ") + e.what());
+  }
   if (catalogo.empty()) Danado(ruta_, "no se puede leer su catálogo");
-  for (MdbCatalogEntry& entrada : catalogo) {
-    MdbCatalogEntry* e = &entrada;
-    if (!mdb_is_user_table(e)) continue;
-    std::unique_ptr<MdbTableDef, LiberaTabla> t(mdb_read_table(e));
-    if (!t || !mdb_read_columns(t.get()) || t->map_sz < 1) {
-      danadas_.emplace_back(e->object_name,
-                            MensajeDanado(ruta_, std::string("no se puede leer la definición de la tabla '") +
-                                                     e->object_name + "'"));
+  for (const EntradaCatalogo& e : catalogo) {
+    if (!DeUsuario(e)) continue;
+    try {
+      tablas_.push_back(LeeDefinicion(*this, e.definicion));
+    } catch (const ErrorJet&) {
+      danadas_.emplace_back(e.nombre, MensajeDanado(ruta_, "no se puede leer la definición de la tabla '" + e.nombre + "'"));
       continue;
     }
-    tablas_.push_back(TablaDe(e, *t));
-    tablas_.back().filas = std::max(tablas_.back().filas, Paginas(tablas_.back()));
+    TablaJet& t = tablas_.back();
+    t.nombre = e.nombre;
+    t.filas = std::max(t.filas, Paginas(t));
   }
 }
 
 // Whether every page a usage map names lies inside the file.
-bool ArchivoJet::EnElArchivo(const unsigned char* mapa, std::size_t largo) const {
+bool ArchivoJet::EnElArchivo(const std::vector<std::uint8_t>& mapa) const {
   try {
-    const std::vector<std::uint8_t> bytes(mapa, mapa + largo);  // the map reads it in place
-    MapaPaginas paginas(*this, bytes);
+    MapaPaginas paginas(*this, mapa);
     for (std::uint32_t n = paginas.Siguiente(); n != 0; n = paginas.Siguiente())
       if (n >= paginas_) return false;
     return true;
@@ -286,6 +202,37 @@ std::uint32_t MapaPaginas::Siguiente() {
     if (mapa_[0] == 1 && bit % bitsHoja_ == 0 && Le32(mapa_, 1 + 4 * static_cast<std::size_t>(bit / bitsHoja_)) == 0)
       bit_ = bit + bitsHoja_;
   }
+}
+
+Recorrido::Recorrido(const ArchivoJet& archivo, const TablaJet& tabla)
+    : archivo_(archivo), tabla_(tabla), formato_(archivo.Formato()), mapa_(archivo, tabla.mapa) {}
+
+// The map's next page that holds the table's rows; false after the last.
+bool Recorrido::OtraPagina() {
+  numero_ = mapa_.Siguiente();
+  if (numero_ == 0) {
+    filas_ = 0;
+    return false;
+  }
+  pagina_ = ventana_.Lee(archivo_, numero_);
+  // A page the map still names after the table let it go belongs to another now.
+  filas_ = formato_.DuenoPaginaDatos(pagina_, numero_) == tabla_.definicion ? formato_.FilasEnPagina(pagina_) : 0;
+  ranura_ = -1;
+  return true;
+}
+
+// Where a moved row went.
+Bytes Recorrido::Resuelve(EntradaFila e) {
+  for (int saltos = 0; e.movida; ++saltos) {
+    if (saltos == kMaxSaltos) throw ErrorJet("un registro movido no lleva a ningún sitio");
+    Puntero p = PunteroDe(e.fila);
+    Bytes otra = archivo_.Lee(p.pagina, bufOtra_);
+    if (formato_.DuenoPaginaDatos(otra, p.pagina) != tabla_.definicion)
+      throw ErrorJet("un registro movido apunta a una página de otra tabla");
+    if (p.fila >= formato_.FilasEnPagina(otra)) throw ErrorJet("un registro movido apunta fuera de su página");
+    e = formato_.Entrada(otra, p.fila, true);
+  }
+  return e.fila;
 }
 
 std::string MensajeDanado(const std::string& ruta, const std::string& que) {

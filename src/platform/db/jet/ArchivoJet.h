@@ -1,5 +1,6 @@
-// A Jet file open for reading: its tables' structure, read once with
-// libmdb, and its pages, read with pread and decoded by its version's decoder.
+// A Jet file open for reading: its tables' structure, read once when it is
+// opened (CatalogoJet.h), and its pages, read with pread and decoded by its
+// version's decoder.
 #pragma once
 
 #include <array>
@@ -25,7 +26,8 @@ using Pagina = std::array<std::uint8_t, kPaginaMaxima>;
 
 class ArchivoJet {
  public:
-  // Reads the catalog and every user table's definition; throws ErrorEjecucion.
+  // Checks the header against `formato`, reads the catalog and every user
+  // table's definition; throws ErrorEjecucion.
   // `formato` decodes its pages and rows and outlives the file.
   ArchivoJet(std::string ruta, const Decodificador& formato);
   ~ArchivoJet();
@@ -43,6 +45,8 @@ class ArchivoJet {
   // Pages `n` to `n + k - 1`, as many as the file holds (at least `n`), read
   // into `destino` in one call; how many were read.
   std::uint32_t LeeVarias(std::uint32_t n, std::uint32_t k, std::uint8_t* destino) const;
+  // The pages the file had when it was opened.
+  std::uint64_t NumeroPaginas() const { return paginas_; }
 
  private:
   std::string ruta_;
@@ -51,9 +55,10 @@ class ArchivoJet {
   std::vector<TablaJet> tablas_;
   std::vector<std::pair<std::string, std::string>> danadas_;
   void LeeTablas();
+  void CompruebaCabecera() const;
   std::uint64_t paginas_ = 0;  // in the file
   std::uint32_t Paginas(const TablaJet& t) const;
-  bool EnElArchivo(const unsigned char* mapa, std::size_t largo) const;
+  bool EnElArchivo(const std::vector<std::uint8_t>& mapa) const;
 };
 
 // "El archivo '…' está dañado: …." naming the file and what is wrong.
@@ -92,6 +97,48 @@ class MapaPaginas {
   Pagina buffer_{};
   Bytes hoja_;
   bool BitEn(std::uint32_t bit, bool& fin);
+};
+
+// The live rows of one table, in the order of its usage map: a page the map
+// still names after another table took it is skipped, deleted rows too, and
+// a moved row is read where it went.
+class Recorrido {
+ public:
+  // Throws ErrorJet for a map of unknown form.
+  Recorrido(const ArchivoJet& archivo, const TablaJet& tabla);
+  // Moves to the next row; false after the last. Throws ErrorJet. Inline:
+  // a scan calls it for every row.
+  bool Siguiente() {
+    while (true) {
+      if (++ranura_ >= filas_) {
+        if (!OtraPagina()) return false;
+        continue;
+      }
+      EntradaFila e = formato_.Entrada(pagina_, ranura_);
+      if (e.borrada) continue;
+      fila_ = e.movida ? Resuelve(e) : e.fila;
+      return true;
+    }
+  }
+  // The row's bytes, valid until the next call.
+  Bytes Fila() const { return fila_; }
+  // Where the map has it: page << 8 | slot.
+  std::int64_t Id() const { return static_cast<std::int64_t>(numero_) << 8 | ranura_; }
+
+ private:
+  const ArchivoJet& archivo_;
+  const TablaJet& tabla_;
+  const Decodificador& formato_;
+  MapaPaginas mapa_;
+  Ventana ventana_;   // the pages the map names
+  Pagina bufOtra_{};  // where a moved row went
+  Bytes pagina_;
+  Bytes fila_;
+  std::uint32_t numero_ = 0;
+  int filas_ = 0;
+  int ranura_ = 0;
+  bool OtraPagina();
+  Bytes Resuelve(EntradaFila e);
 };
 
 }  // namespace velorina::jet

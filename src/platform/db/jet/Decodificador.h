@@ -6,7 +6,8 @@
 //  - its page size and where a data page keeps its row count (the row table
 //    follows it, entries of two bytes with the deleted and moved flags);
 //  - a reader of its rows (FilaJet): where each column's bytes lie;
-//  - its text: a Text or Memo value's bytes as UTF-8.
+//  - its text: a Text or Memo value's bytes as UTF-8 (and a column's name);
+//  - where a table definition keeps what the catalog reader needs.
 // The rest (the row table's entries, a page's owner, the values of numbers,
 // dates, long values) is the same in every version and shared here or in
 // ValoresJet.h.
@@ -29,6 +30,28 @@ struct EntradaFila {
   Bytes fila;
   bool borrada = false;
   bool movida = false;  // the row holds a pointer to where it went
+};
+
+// Where a table definition keeps what the catalog reader needs. A
+// definition starts on a page of its own (type 0x02, the page it goes on to
+// at byte 4, 0 for none) and goes on past the 8-byte head of each next page.
+// Offsets count from the definition's first byte.
+struct FormaDefinicion {
+  std::uint8_t version;  // the header's byte 0x14 in this format
+  std::size_t filas;     // the row count
+  // The table's type; after it the column counts, maximum (+1), variable
+  // (+3) and all (+5), the real index count (+11), and the pointer to the
+  // row holding the used-pages map (+15: row in the low byte, page above).
+  std::size_t bloque;
+  std::size_t columnas;  // the first entry of the real indexes, then the columns', then their names
+  std::size_t indice;    // bytes per real index entry
+  std::size_t columna;   // bytes per column entry
+  // Within a column entry (its type at 0): its number, its place in the
+  // offset table, the precision (the scale follows it), the flags, its
+  // offset in the fixed area, its size; and where a second flags byte says
+  // whether text is compressed (0: this format has none).
+  std::size_t numero, variable, precision, marcas, fija, largo, marcasTexto;
+  std::size_t largoNombre;  // bytes of a name's length; the name follows in the format's text
 };
 
 // A row's layout, read from its head and tail; values come by column.
@@ -61,12 +84,14 @@ class FilaJet {
 
 class Decodificador {
  public:
-  Decodificador(std::size_t pagina, std::size_t cuentaFilas) : pagina_(pagina), cuentaFilas_(cuentaFilas) {}
+  Decodificador(std::size_t pagina, std::size_t cuentaFilas, const FormaDefinicion& definicion)
+      : pagina_(pagina), cuentaFilas_(cuentaFilas), definicion_(definicion) {}
   virtual ~Decodificador() = default;
   Decodificador(const Decodificador&) = delete;
   Decodificador& operator=(const Decodificador&) = delete;
 
   std::size_t TamanoPagina() const { return pagina_; }
+  const FormaDefinicion& Definicion() const { return definicion_; }
   virtual std::unique_ptr<FilaJet> NuevaFila() const = 0;
   virtual void Texto(Bytes datos, std::string& salida) const = 0;
 
@@ -80,6 +105,7 @@ class Decodificador {
  private:
   std::size_t pagina_;
   std::size_t cuentaFilas_;
+  const FormaDefinicion& definicion_;
 };
 
 }  // namespace velorina::jet

@@ -15,8 +15,6 @@ namespace velorina::jet {
 
 namespace {
 
-constexpr int kMaxSaltos = 4;  // a moved row moved again, at most this often
-
 // One table of the file.
 struct TablaVirtual {
   sqlite3_vtab base{};
@@ -53,15 +51,8 @@ struct CursorJet {
   const ArchivoJet* archivo = nullptr;
   const TablaJet* tabla = nullptr;
   const Decodificador* formato = nullptr;
-  std::unique_ptr<MapaPaginas> mapa;
-  Ventana ventana;  // the pages the scan walks
-  Pagina bufOtra{};
-  Pagina bufLargo{};  // a long value's own: a moved row may still be read from bufOtra
-  Bytes pagina;  // the data page being read
-  Bytes otra;    // where a moved row lives
-  std::uint32_t numero = 0;
-  int filas = 0;
-  int fila = 0;
+  std::unique_ptr<Recorrido> recorrido;
+  Pagina bufLargo{};  // a long value's own: the row may still lie in the scan's buffers
   bool fin = true;
   Bytes actual;
   bool abierta = false;
@@ -123,48 +114,19 @@ int Protegido(CursorJet* c, F&& f) {
   }
 }
 
-// The row an entry of a page stands for: itself, or where it moved to.
-Bytes Resuelve(CursorJet& c, EntradaFila e) {
-  for (int saltos = 0; e.movida; ++saltos) {
-    if (saltos == kMaxSaltos) throw ErrorJet("un registro movido no lleva a ningún sitio");
-    Puntero p = PunteroDe(e.fila);
-    c.otra = c.archivo->Lee(p.pagina, c.bufOtra);
-    if (c.formato->DuenoPaginaDatos(c.otra, p.pagina) != c.tabla->definicion)
-      throw ErrorJet("un registro movido apunta a una página de otra tabla");
-    if (p.fila >= c.formato->FilasEnPagina(c.otra)) throw ErrorJet("un registro movido apunta fuera de su página");
-    e = c.formato->Entrada(c.otra, p.fila, true);
-  }
-  return e.fila;
-}
-
 bool Cumple(CursorJet& c);
 
-// Moves to the next live row that meets the scan's conditions, reading pages
-// as the map names them.
+// Moves to the next live row that meets the scan's conditions.
 void Avanza(CursorJet& c) {
   c.abierta = false;
   ++c.serie;
   while (true) {
-    if (++c.fila >= c.filas) {
-      c.numero = c.mapa->Siguiente();
-      if (c.numero == 0) {
-        c.fin = true;
-        return;
-      }
-      c.pagina = c.ventana.Lee(*c.archivo, c.numero);
-      // A page the map still names after the table let it go belongs to another now.
-      if (c.formato->DuenoPaginaDatos(c.pagina, c.numero) != c.tabla->definicion) {
-        c.filas = 0;
-        continue;
-      }
-      c.filas = c.formato->FilasEnPagina(c.pagina);
-      c.fila = -1;
-      continue;
+    if (!c.recorrido->Siguiente()) {
+      c.fin = true;
+      return;
     }
-    EntradaFila e = c.formato->Entrada(c.pagina, c.fila);
-    if (e.borrada) continue;
-    c.actual = Resuelve(c, e);
-    c.id = (static_cast<sqlite3_int64>(c.numero) << 8) | c.fila;
+    c.actual = c.recorrido->Fila();
+    c.id = c.recorrido->Id();
     if (c.condiciones.empty() || Cumple(c)) return;
     c.abierta = false;
     ++c.serie;
@@ -448,10 +410,10 @@ int Filtra(sqlite3_vtab_cursor* cur, int, const char* plan, int argc, sqlite3_va
   auto* c = reinterpret_cast<CursorJet*>(cur);
   return Protegido(c, [&] {
     c->condiciones = Condiciones(plan, argc, argv);
-    c->mapa = std::make_unique<MapaPaginas>(*c->archivo, c->tabla->mapa);
+    c->fin = true;
+    c->actual = {};  // it lay in the scan replaced here
+    c->recorrido = std::make_unique<Recorrido>(*c->archivo, *c->tabla);
     c->fin = false;
-    c->filas = 0;
-    c->fila = 0;
     Avanza(*c);
   });
 }

@@ -10,6 +10,11 @@ namespace {
 
 constexpr int kMaxColumnas = 255;  // Jet's limit per table
 constexpr std::size_t kCuentaFilas = 12;  // a data page's row count; its row table follows
+// 25-byte column entries, 12-byte real index entries, names in UCS-2 after
+// two bytes of length.
+constexpr FormaDefinicion kDefinicion{.version = 1, .filas = 16, .bloque = 40, .columnas = 63, .indice = 12,
+                                      .columna = 25, .numero = 5, .variable = 7, .precision = 11, .marcas = 15,
+                                      .fija = 21, .largo = 23, .marcasTexto = 16, .largoNombre = 2};
 
 // A Jet 4 row: a two-byte column count, the fixed area, the variable data,
 // the offset table (two bytes an entry, backwards from its end), the
@@ -60,7 +65,7 @@ bool FilaJet4::Campo(const ColumnaJet& c, Bytes& datos) const {
 
 class Jet4Decodificador final : public Decodificador {
  public:
-  Jet4Decodificador() : Decodificador(kPagina, kCuentaFilas) {}
+  Jet4Decodificador() : Decodificador(kPagina, kCuentaFilas, kDefinicion) {}
   std::unique_ptr<FilaJet> NuevaFila() const override { return std::make_unique<FilaJet4>(); }
   void Texto(Bytes datos, std::string& salida) const override { TextoUtf8(datos, salida); }
 };

@@ -14,6 +14,11 @@ namespace velorina::jet {
 namespace {
 
 constexpr std::size_t kCuentaFilas = 8;  // a data page's row count; its row table follows
+// 18-byte column entries, 8-byte real index entries, names in the file's
+// code page after one byte of length; no compressed text.
+constexpr FormaDefinicion kDefinicion{.version = 0, .filas = 12, .bloque = 20, .columnas = 43, .indice = 8,
+                                      .columna = 18, .numero = 1, .variable = 3, .precision = 9, .marcas = 13,
+                                      .fija = 14, .largo = 16, .marcasTexto = 0, .largoNombre = 1};
 
 // A Jet 3 row. From its end: the null bitmap, the count of variable columns,
 // the jump table, then the offset table (entry 0 first, going backwards, the
@@ -136,7 +141,7 @@ class TablaCodigo {
 
 class Jet3Decodificador final : public Decodificador {
  public:
-  explicit Jet3Decodificador(int codigo) : Decodificador(kPagina3, kCuentaFilas), codigo_(codigo) {}
+  explicit Jet3Decodificador(int codigo) : Decodificador(kPagina3, kCuentaFilas, kDefinicion), codigo_(codigo) {}
   std::unique_ptr<FilaJet> NuevaFila() const override { return std::make_unique<FilaJet3>(); }
   void Texto(Bytes datos, std::string& salida) const override { codigo_.Utf8(datos, salida); }
 

@@ -41,7 +41,10 @@ struct ColumnaJet {
   int variable = 0;        // variable: entry in the offset table
   int ordenFija = 0;       // fixed: how many fixed columns come before it
   int tamano = 0;
+  int precision = 0;       // Decimal: digits in all
   int escala = 0;          // Decimal: digits after the point
+  bool autonumero = false;  // filled by Access: a counter or a replication id
+  bool comprimida = false;  // Jet 4 text: "Unicode compression" on
 };
 
 // Little-endian numbers inside the buffer, or ErrorJet; inline, since a
