@@ -578,7 +578,6 @@ TEST_F(Cli, InterrumpidoDejaElArchivoAnterior) {
   }
 }
 
-#ifdef VELORINA_MUESTRA
 TEST_F(Cli, MuestraAyuda) {
   Salida s = Corre({"--help"}, VELORINA_MUESTRA);
   EXPECT_EQ(s.estado, 0);
@@ -586,7 +585,6 @@ TEST_F(Cli, MuestraAyuda) {
   EXPECT_EQ(s.err, "");
   EXPECT_EQ(Corre({"--nada"}, VELORINA_MUESTRA).estado, 2);
 }
-#endif
 
 TEST(Avance, SeDibujaPocasVecesYSeBorra) {
   using namespace std::chrono;

@@ -109,7 +109,6 @@ TEST(Secretos, ErroresDeConexionSinClave) {
   }
 }
 
-#ifdef VELORINA_EXPORT_BIN
 // What the command-line exporter prints when the server cannot be reached.
 TEST(Secretos, ExportadorDeLineaDeOrdenesSinClave) {
   prueba::DirTemporal dir{"fallos-cli"};
@@ -131,7 +130,6 @@ TEST(Secretos, ExportadorDeLineaDeOrdenesSinClave) {
     SinSecretos(salida);
   }
 }
-#endif
 
 // A secret is masked only where it stands as a whole token: never inside a
 // word, where a short password would garble the message and, by where the
