@@ -73,7 +73,8 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # run time, so no library names them.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-translations-l10n")
-# Not linked: mdbtools' commands to look into an Access file, and the ODBC
-# driver for SQL Server (FreeTDS).
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "mdbtools, tdsodbc")
+# Not linked: mdbtools' commands to look into an Access file, the ODBC
+# driver for SQL Server (FreeTDS), and Wine's Tahoma, the windows' face
+# (loaded from its file; without it the desktop's face stands in).
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "mdbtools, tdsodbc, fonts-wine")
 include(CPack)
