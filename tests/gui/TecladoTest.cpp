@@ -154,8 +154,9 @@ TEST_F(Teclado, EtiquetasEnUnaLetraSobreLaLineaDeSusCampos) {
       if (w->isVisibleTo(f) && qobject_cast<QPlainTextEdit*>(w)) vistos.push_back(w);
     for (size_t i = 0; i < vistos.size(); ++i) {
       EXPECT_TRUE(f->rect().contains(vistos[i]->geometry())) << vistos[i]->objectName().toStdString();
-      if (auto* l = qobject_cast<QLabel*>(vistos[i]); l && !l->wordWrap())
+      if (auto* l = qobject_cast<QLabel*>(vistos[i]); l && !l->wordWrap()) {
         EXPECT_GE(l->width(), l->sizeHint().width()) << l->objectName().toStdString();
+      }
       for (size_t j = i + 1; j < vistos.size(); ++j)
         EXPECT_FALSE(vistos[i]->geometry().intersects(vistos[j]->geometry()))
             << vistos[i]->objectName().toStdString() << " / " << vistos[j]->objectName().toStdString();
