@@ -73,9 +73,10 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # run time, so no library names them.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-translations-l10n")
-# Not linked: the ODBC driver for SQL Server (FreeTDS), and mdbtools'
-# commands to look into an Access file by hand (the program reads Access
-# files with its own code).
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "tdsodbc")
+# Not linked: the ODBC driver for SQL Server (FreeTDS), Wine's Tahoma, the
+# windows' face (loaded from its file; without it the desktop's face stands
+# in), and mdbtools' commands to look into an Access file by hand (the
+# program reads Access files with its own code).
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "tdsodbc, fonts-wine")
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "mdbtools")
 include(CPack)

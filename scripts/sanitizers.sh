@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Builds the whole project with AddressSanitizer and UndefinedBehaviorSanitizer
 # into its own folder and runs every test, against the PostgreSQL test server
-# as scripts/test.sh does. Any report fails the run. Leaks found at exit
-# inside third-party libraries (Qt, fontconfig, the ODBC driver) are
-# suppressed by scripts/lsan.supp; the project's own code never is.
+# as scripts/test.sh does (a skip fails it under CI=true there too). Any
+# report fails the run. scripts/lsan.supp names, function by function, the
+# memory third-party code keeps until exit; the project's code never.
 #
 #   scripts/sanitizers.sh        SAN_BUILD_DIR (build-san)
 set -euo pipefail

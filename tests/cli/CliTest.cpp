@@ -620,7 +620,6 @@ TEST_F(Cli, CarpetaQueNoAdmiteArchivosNuevos) {
   ::chmod(carpeta.c_str(), 0755);
 }
 
-#ifdef VELORINA_MUESTRA
 TEST_F(Cli, MuestraAyuda) {
   Salida s = Corre({"--help"}, VELORINA_MUESTRA);
   EXPECT_EQ(s.estado, 0);
@@ -628,7 +627,6 @@ TEST_F(Cli, MuestraAyuda) {
   EXPECT_EQ(s.err, "");
   EXPECT_EQ(Corre({"--nada"}, VELORINA_MUESTRA).estado, 2);
 }
-#endif
 
 TEST(Avance, SeDibujaPocasVecesYSeBorra) {
   using namespace std::chrono;

@@ -103,9 +103,9 @@ TEST_F(JetExacto, DecimalExactoEnLaLecturaYEnLaCopia) {
     std::vector<Valor> r = {i};
     for (const char* t : kDecimales[i]) {
       try {
-        r.push_back(Valor(*LeeMoneda(t)));
+        r.emplace_back(*LeeMoneda(t));
       } catch (const ErrorEjecucion&) {
-        r.push_back(Valor(std::string(t)));
+        r.emplace_back(std::string(t));
       }
     }
     return r;

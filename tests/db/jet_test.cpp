@@ -21,6 +21,15 @@ using prueba::DirTemporal;
 
 std::string Compartido(const std::string& nombre) { return std::string(VELORINA_COMPARTIDO) + "/jet/" + nombre; }
 
+// Why a test on a file Access saved is skipped: without the folder, one
+// reason for all of them, which scripts/test.sh prints once.
+std::string Falta(const std::string& ruta) {
+  const std::string carpeta = Compartido("");
+  return "falta " + (std::filesystem::exists(carpeta) ? ruta : carpeta) +
+         ": los archivos que guardó Access (access2000.mdb, access2003.mdb, access97/) vienen de las pruebas de "
+         "mdb-reader y de Jackcess (su README.md); -DVELORINA_COMPARTIDO=CARPETA nombra otra carpeta";
+}
+
 std::string Cadena(const std::string& ruta, const std::string& clave = "") {
   return "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + ruta +
          ";Persist Security Info=False;Jet OLEDB:Database Password=" + clave;
@@ -33,7 +42,7 @@ class JetAccessTest : public ::testing::TestWithParam<const char*> {
   Conexion cnn;
   void SetUp() override {
     std::string ruta = Compartido(GetParam());
-    if (!std::filesystem::exists(ruta)) GTEST_SKIP() << "falta " << ruta;
+    if (!std::filesystem::exists(ruta)) GTEST_SKIP() << Falta(ruta);
     cnn.Open(Cadena(ruta));
   }
 };
@@ -137,7 +146,7 @@ TEST(JetAccess97, CadaTablaComoLaLeeMdbExport) {
   };
   for (const Caso& c : casos) {
     std::string ruta = Compartido(std::string("access97/") + c.archivo);
-    if (!std::filesystem::exists(ruta)) GTEST_SKIP() << "falta " << ruta;
+    if (!std::filesystem::exists(ruta)) GTEST_SKIP() << Falta(ruta);
     Conexion cnn;
     cnn.Open(Cadena(ruta));
     Recordset rs;
@@ -317,7 +326,7 @@ Sitio SitioDeTable1(const std::string& ruta) {
 // meets it once) is not read again.
 TEST(JetFilas, BorradasSeSaltanYMovidasSeSiguen) {
   std::string original = Compartido("access2000.mdb");
-  if (!std::filesystem::exists(original)) GTEST_SKIP() << "falta " << original;
+  if (!std::filesystem::exists(original)) GTEST_SKIP() << Falta(original);
   DirTemporal dir{"jet-filas"};
   std::string bytes = prueba::Lee(original);
   Sitio s = SitioDeTable1(original);
@@ -361,7 +370,7 @@ class JetContrasena : public ::testing::TestWithParam<std::pair<const char*, std
 
 TEST_P(JetContrasena, SoloConLaSuya) {
   std::string original = Compartido(GetParam().first);
-  if (!std::filesystem::exists(original)) GTEST_SKIP() << "falta " << original;
+  if (!std::filesystem::exists(original)) GTEST_SKIP() << Falta(original);
   DirTemporal dir{"jet-clave"};
   std::string bytes = prueba::Lee(original);
   // With no password the stored bytes are the mask itself (Jet 3: zeros),
@@ -405,7 +414,7 @@ INSTANTIATE_TEST_SUITE_P(Access, JetContrasena,
 // clear error naming the file.
 TEST(JetAccess97, CabecerasQueNoSeLeen) {
   std::string original = Compartido("access97/testV1997.mdb");
-  if (!std::filesystem::exists(original)) GTEST_SKIP() << "falta " << original;
+  if (!std::filesystem::exists(original)) GTEST_SKIP() << Falta(original);
   DirTemporal dir{"jet3-cabecera"};
   const std::string bytes = prueba::Lee(original);
   struct Caso {
@@ -446,7 +455,7 @@ TEST(JetAccess97, CabecerasQueNoSeLeen) {
 
 TEST(JetDanado, CadaDanoDaUnErrorClaroYNingunFallo) {
   std::string original = Compartido("access2000.mdb");
-  if (!std::filesystem::exists(original)) GTEST_SKIP() << "falta " << original;
+  if (!std::filesystem::exists(original)) GTEST_SKIP() << Falta(original);
   DirTemporal dir{"jet-danado"};
   std::string bytes = prueba::Lee(original);
   Sitio s = SitioDeTable1(original);

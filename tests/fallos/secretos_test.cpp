@@ -109,7 +109,6 @@ TEST(Secretos, ErroresDeConexionSinClave) {
   }
 }
 
-#ifdef VELORINA_EXPORT_BIN
 // What the command-line exporter prints when the server cannot be reached.
 TEST(Secretos, ExportadorDeLineaDeOrdenesSinClave) {
   prueba::DirTemporal dir{"fallos-cli"};
@@ -131,7 +130,6 @@ TEST(Secretos, ExportadorDeLineaDeOrdenesSinClave) {
     SinSecretos(salida);
   }
 }
-#endif
 
 // A credential is masked where it stands as a value (after its key, up to
 // ";" or the end, or inside its braces or quotes), never as a word of free

@@ -228,7 +228,6 @@ TEST_F(Opciones, DirectorioConCorchetes) {
   EXPECT_EQ(cfg.CnnServidor, dir.ruta() + SEP + "datos [2024]" + SEP);
 }
 
-#ifdef VELORINA_EXPORT
 // Clears a line and types into it, any character (keyClicks knows ASCII only).
 void Teclea(QLineEdit* w, const QString& texto) {
   w->setFocus();
@@ -290,7 +289,6 @@ TEST_F(Opciones, MismoArchivoQueLaLineaDeOrdenes) {
     EXPECT_TRUE(ventana.startsWith(c.tipo == 0 ? "{TYPE}=SQL\r\n" : "{TYPE}=JET\r\n"));
   }
 }
-#endif
 
 TEST_F(Opciones, BuscarTomaElDirectorioDelArchivo) {
   FrmMovOpc* f = AbreOpciones();
