@@ -20,5 +20,5 @@ pg_iniciar "$PWD/$BUILD_DIR/pg"
 
 export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/scripts/tsan.supp}
 export VELORINA_PG_REQUIRED=1
-ctest --test-dir "$BUILD_DIR" --output-on-failure -j2 -R '^(db|motores|cli)\.'
+ctest --test-dir "$BUILD_DIR" --output-on-failure -j2 -R '^(platform\.db|export|cli)\.'
 ctest --test-dir "$BUILD_DIR" --output-on-failure -j2 -L fallos

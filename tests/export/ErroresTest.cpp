@@ -48,7 +48,7 @@ TEST(Errores, CadaNumeroEnCastellanoConSuRuta) {
   Conexion cnn;
   cnn.Open(ArmaConexion(cfg, "dbpar.mdb"));
   Conexion cerrada;
-  Conexion nuncaAbierta;  // after a failed open, 3709 also names the connection (tests/db)
+  Conexion nuncaAbierta;  // after a failed open, 3709 also names the connection (tests/platform/db)
   Recordset rs;
   ArchivoSalida sinAbrir;
 
