@@ -44,6 +44,8 @@ endforeach()
 velorina_comprime(${CMAKE_BINARY_DIR}/paquete/changelog changelog)
 add_custom_target(velorina_comprimidos ALL DEPENDS ${VELORINA_COMPRIMIDOS})
 install(FILES ${CMAKE_BINARY_DIR}/paquete/changelog.gz ${VELORINA_PAQUETE}/copyright DESTINATION ${VELORINA_DOC})
+# The user guides only: docs/desarrollo/ and bench/README.md stay in the
+# source tree.
 file(GLOB VELORINA_DOCS ${CMAKE_SOURCE_DIR}/docs/*.md)
 install(FILES ${CMAKE_SOURCE_DIR}/README.md ${VELORINA_DOCS} DESTINATION ${VELORINA_DOC})
 
