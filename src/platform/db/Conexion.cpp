@@ -73,13 +73,6 @@ int CursorProveedor::Indice(std::string_view nombre) {
   return -1;
 }
 
-const Valor& CursorProveedor::Campo(int indice) {
-  // Every value read passes here: the checks call out only when they fail.
-  if (indice < 0 || static_cast<std::size_t>(indice) >= nombres_.size()) ExigeIndice(indice);
-  if (!actual_) ExigeFila();
-  return ValorEn(indice);
-}
-
 const std::string& CursorProveedor::NombreCampo(int indice) const {
   ExigeIndice(indice);
   return nombres_[static_cast<std::size_t>(indice)];
@@ -169,11 +162,6 @@ const Valor& Recordset::Campo(std::string_view nombre) {
 int Recordset::Indice(std::string_view nombre) {
   if (!cursor_) ErrorCerrado();
   return cursor_->Indice(nombre);
-}
-
-const Valor& Recordset::Campo(int indice) {
-  if (!cursor_) ErrorCerrado();
-  return cursor_->Campo(indice);
 }
 
 std::size_t Recordset::NumeroCampos() {

@@ -82,7 +82,10 @@ class Recordset {
   const Valor& Campo(std::string_view nombre);
   // The same by position, for loops that look the position up once.
   int Indice(std::string_view nombre);
-  const Valor& Campo(int indice);
+  const Valor& Campo(int indice) {
+    if (!cursor_) ErrorCerrado();
+    return cursor_->Campo(indice);
+  }
   std::size_t NumeroCampos();
   const std::string& NombreCampo(int indice);
 

@@ -42,7 +42,12 @@ class CursorProveedor {
   void MoveFirst();
 
   int Indice(std::string_view nombre);
-  const Valor& Campo(int indice);
+  // Every value read passes here: the checks call out only when they fail.
+  const Valor& Campo(int indice) {
+    if (indice < 0 || static_cast<std::size_t>(indice) >= nombres_.size()) ExigeIndice(indice);
+    if (!actual_) ExigeFila();
+    return ValorEn(indice);
+  }
   std::size_t NumeroCampos() const noexcept { return nombres_.size(); }
   const std::string& NombreCampo(int indice) const;
 

@@ -175,6 +175,16 @@ class CursorVolcado final : public CursorProveedor {
   }
 
   void Lee(void* d, std::size_t n) {
+    // Most reads lie within the piece at hand.
+    if (n <= pieza_.size() - pos_) {
+      std::memcpy(d, pieza_.data() + pos_, n);
+      pos_ += n;
+      return;
+    }
+    LeeEntrePiezas(d, n);
+  }
+
+  void LeeEntrePiezas(void* d, std::size_t n) {
     auto* p = static_cast<char*>(d);
     while (n > 0) {
       if (pos_ == pieza_.size() && !Rellena())
