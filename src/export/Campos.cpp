@@ -1,6 +1,8 @@
 #include "Campos.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 
 #include "../platform/Errores.h"
 #include "../platform/Texto.h"
@@ -20,8 +22,9 @@ struct Corte {
   std::string_view texto;  // the first n characters
   std::size_t largo;       // their count
 };
-Corte Corta(std::string_view s, std::size_t n) {
-  std::size_t i = 0, k = 0;
+// From byte i on, where the first i bytes are i ASCII characters.
+Corte CortaDesde(std::string_view s, std::size_t n, std::size_t i) {
+  std::size_t k = i;
   while (k < n && i < s.size()) {
     if (static_cast<unsigned char>(s[i]) < 0x80) {
       const std::size_t run = PrefijoAscii(s.substr(i, n - k));
@@ -36,9 +39,24 @@ Corte Corta(std::string_view s, std::size_t n) {
   return {s.substr(0, i), k};
 }
 
-}  // namespace
+// Most values are short and plain ASCII: their first n bytes are the answer,
+// found here without a call; any other byte goes on in CortaDesde.
+inline Corte Corta(std::string_view s, std::size_t n) {
+  const std::size_t m = std::min(s.size(), n);
+  const char* p = s.data();
+  std::size_t i = 0;
+  for (; i + 8 <= m; i += 8) {
+    std::uint64_t w;
+    std::memcpy(&w, p + i, 8);
+    if (w & 0x8080808080808080ULL) break;
+  }
+  while (i < m && static_cast<unsigned char>(p[i]) < 0x80) ++i;
+  if (i == m) return {s.substr(0, m), m};
+  return CortaDesde(s, n, i);
+}
 
-void AgregaAjustaDer(std::string_view texto, int ancho, std::string& d) {
+template <class D>
+void AjustaDerEn(std::string_view texto, int ancho, D& d) {
   if (ancho < 0) throw ErrorClasico(ErrLlamadaInvalida);
   auto n = static_cast<std::size_t>(ancho);
   Corte c = Corta(texto, n);
@@ -46,11 +64,12 @@ void AgregaAjustaDer(std::string_view texto, int ancho, std::string& d) {
   d.append(n - c.largo, ' ');
 }
 
-void AgregaRellenaIzq(std::string_view texto, int ancho, std::string_view relleno, std::string& d) {
+template <class D>
+void RellenaIzqEn(std::string_view texto, int ancho, std::string_view relleno, D& d) {
   if (ancho < 0) throw ErrorClasico(ErrLlamadaInvalida);
   // A blank value keeps the field's place: written as it was read it would
   // shift every later field of a fixed-width record.
-  if (EsBlanco(texto)) {
+  if (texto.empty() || (texto[0] == ' ' && EsBlanco(texto))) {
     d.append(static_cast<std::size_t>(ancho), ' ');
     return;
   }
@@ -68,6 +87,30 @@ void AgregaRellenaIzq(std::string_view texto, int ancho, std::string_view rellen
     for (std::size_t k = 0; k < faltan; ++k) d.append(fill);
   }
   d.append(c.texto);
+}
+
+}  // namespace
+
+void AgregaAjustaDer(std::string_view texto, int ancho, std::string& d) { AjustaDerEn(texto, ancho, d); }
+void AgregaAjustaDer(std::string_view texto, int ancho, Renglon& d) { AjustaDerEn(texto, ancho, d); }
+
+void AgregaRellenaIzq(std::string_view texto, int ancho, std::string_view relleno, std::string& d) {
+  RellenaIzqEn(texto, ancho, relleno, d);
+}
+void AgregaRellenaIzq(std::string_view texto, int ancho, std::string_view relleno, Renglon& d) {
+  RellenaIzqEn(texto, ancho, relleno, d);
+}
+
+void Renglon::AgregaCreciendo(const char* s, std::size_t k) {
+  // `s` may lie in the old buffer: it is copied before that goes.
+  const std::size_t cap = std::max(2 * cap_, n_ + k);
+  std::unique_ptr<char[]> nuevo(new char[cap]);
+  std::memcpy(nuevo.get(), p_, n_);
+  std::memcpy(nuevo.get() + n_, s, k);
+  monton_ = std::move(nuevo);
+  p_ = monton_.get();
+  cap_ = cap;
+  n_ += k;
 }
 
 std::string AjustaDer(std::string_view texto, int ancho) {

@@ -247,10 +247,15 @@ class Corrida {
   // The NIT text of the row, "0" when blank.
   void LeeNit(Recordset& rs, const Columnas& c) {
     const Valor& v = rs.Campo(c.nit);
-    aux_.clear();
-    if (!v.EsNulo()) AgregaTexto(v, aux_);
-    if (EsBlanco(aux_)) aux_ = "0";
-    nit_.swap(aux_);
+    std::string_view t;
+    if (const std::string* s = v.Texto()) {
+      t = *s;
+    } else {
+      aux_.clear();
+      if (!v.EsNulo()) AgregaTexto(v, aux_);
+      t = aux_;
+    }
+    nit_.assign(EsBlanco(t) ? std::string_view("0") : t);
   }
 
   void LeeValores(Recordset& rs, const Columnas& c, const Valor* (&v)[9]) {

@@ -26,8 +26,8 @@ struct SinGuardia {
 
 // One field: a step that appends to `d`. A failed attempt leaves `d` as it
 // was, so a retry does not repeat characters and an ignored field is missing.
-template <class G, class F>
-void Campo(G& g, std::string& d, F&& agrega) {
+template <class G, class D, class F>
+void Campo(G& g, D& d, F&& agrega) {
   g.Paso([&] {
     const std::size_t antes = d.size();
     try {
@@ -47,10 +47,11 @@ std::string_view Vista(const Valor& v, std::string& tmp) {
   return tmp;
 }
 
-void AgregaAAAAMMDD(const Valor& v, std::string& d) {
+template <class D>
+void AgregaAAAAMMDD(const Valor& v, D& d) {
   Fecha f = ComoFecha(v);
   if (f.anio < 0 || f.anio > 9999) {
-    d += FormatoAAAAMMDD(f);
+    d.append(FormatoAAAAMMDD(f));
     return;
   }
   char b[8] = {static_cast<char>('0' + f.anio / 1000),     static_cast<char>('0' + f.anio / 100 % 10),
@@ -60,8 +61,8 @@ void AgregaAAAAMMDD(const Valor& v, std::string& d) {
   d.append(b, sizeof b);
 }
 
-template <class G>
-void ArmaContable(const EntradaContable& e, std::string& r, G& g, Importe* importe = nullptr) {
+template <class G, class D>
+void ArmaContable(const EntradaContable& e, D& r, G& g, Importe* importe = nullptr) {
   std::string tmp;  // text of a non-text value
   // The query selects "01" and "05"; a server whose "=" ignores trailing
   // blanks also lets "01 " through, which must not push the record out.
@@ -84,7 +85,7 @@ void ArmaContable(const EntradaContable& e, std::string& r, G& g, Importe* impor
   Campo(g, r, [&] { AgregaAjustaDer(Vista(e.MOV_CUE, tmp), 12, r); });
   Campo(g, r, [&] { AgregaRellenaIzq(Vista(e.MOV_DOC, tmp), 8, "0", r); });
   Campo(g, r, [&] {
-    if (hayFecha) r.append(r, fecha, largoFecha);
+    if (hayFecha) r.append(r.data() + fecha, largoFecha);
     else AgregaAAAAMMDD(e.MOV_FEC, r);
   });
   Campo(g, r, [&] { AgregaAjustaDer(Vista(e.MOV_DET, tmp), 40, r); });
@@ -114,8 +115,8 @@ void ArmaContable(const EntradaContable& e, std::string& r, G& g, Importe* impor
   Campo(g, r, [&] { AgregaAjustaDer(e.agencia, 6, r); });
 }
 
-template <class G>
-void ArmaCredito(const EntradaCredito& e, Moneda& redondeado, std::string& l, G& g) {
+template <class G, class D>
+void ArmaCredito(const EntradaCredito& e, Moneda& redondeado, D& l, G& g) {
   std::string tmp;
   Campo(g, l, [&] {
     // A Null company is "any other value".
@@ -140,8 +141,8 @@ void ArmaCredito(const EntradaCredito& e, Moneda& redondeado, std::string& l, G&
 // prompt, so the step-by-step form runs only when that attempt fails. The
 // attempt touches nothing but `d`, which is put back before the guarded run;
 // errors the prompt does not handle propagate as they would from it.
-template <class Directo, class Guardado>
-void ArmaRapido(std::string& d, Directo&& directo, Guardado&& guardado) {
+template <class D, class Directo, class Guardado>
+void ArmaRapido(D& d, Directo&& directo, Guardado&& guardado) {
   const std::size_t antes = d.size();
   try {
     directo();
@@ -155,14 +156,18 @@ void ArmaRapido(std::string& d, Directo&& directo, Guardado&& guardado) {
 
 }  // namespace
 
+// Both builders write into a Renglon, whose appends cost less than a
+// string's, and hand the record over at once.
 void ArmaRegistroContable(const EntradaContable& e, std::string& registro, Guardia& g, Importe* importe) {
+  Renglon r;
   ArmaRapido(
-      registro,
+      r,
       [&] {
         SinGuardia sg;
-        ArmaContable(e, registro, sg, importe);
+        ArmaContable(e, r, sg, importe);
       },
-      [&] { ArmaContable(e, registro, g, importe); });
+      [&] { ArmaContable(e, r, g, importe); });
+  registro.append(r.vista());
 }
 
 std::string RegistroContable(const EntradaContable& e) {
@@ -176,16 +181,18 @@ std::string RegistroContable(const EntradaContable& e) {
 void ArmaLineaCredito(const EntradaCredito& e, Moneda& redondeado, std::string& linea, Guardia& g) {
   // The kept amount changes only as the guarded run would change it.
   const Moneda previo = redondeado;
+  Renglon l;
   ArmaRapido(
-      linea,
+      l,
       [&] {
         SinGuardia sg;
-        ArmaCredito(e, redondeado, linea, sg);
+        ArmaCredito(e, redondeado, l, sg);
       },
       [&] {
         redondeado = previo;
-        ArmaCredito(e, redondeado, linea, g);
+        ArmaCredito(e, redondeado, l, g);
       });
+  linea.append(l.vista());
 }
 
 std::string LineaCredito(const EntradaCredito& e, Moneda& redondeado) {
