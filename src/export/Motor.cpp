@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <iterator>
 #include <system_error>
 
 #include "../platform/Errores.h"
@@ -154,6 +155,21 @@ std::string_view VistaTexto(const Valor& v, std::string& auxiliar) {
   return auxiliar;
 }
 
+namespace {
+
+// The length of a key part, in decimal digits, before its text.
+void AgregaLargo(std::size_t n, std::string& destino) {
+  char b[20];
+  char* p = std::end(b);
+  do {
+    *--p = static_cast<char>('0' + n % 10);
+    n /= 10;
+  } while (n);
+  destino.append(p, static_cast<std::size_t>(std::end(b) - p));
+}
+
+}  // namespace
+
 bool TablaMemoria::Holgada(std::string_view parte, std::string& destino) const {
   if (reglas_.conocidas) {
     if (reglas_.sinBlancosFinales)
@@ -161,16 +177,17 @@ bool TablaMemoria::Holgada(std::string_view parte, std::string& destino) const {
     // Beyond ASCII an engine that sets case or blanks aside may also equate
     // other letters (accents, widths, ligatures): such keys go to the query.
     const bool holgado = reglas_.sinMayusculas || reglas_.sinBlancosFinales;
-    destino += std::to_string(parte.size());
+    AgregaLargo(parte.size(), destino);
     destino += ':';
-    if (!holgado) {
-      destino += parte;
-      return true;
-    }
-    for (char c : parte) {
+    const std::size_t desde = destino.size();
+    destino += parte;
+    if (!holgado) return true;
+    // The part's bytes are in; letters raised in place.
+    for (std::size_t i = desde; i < destino.size(); ++i) {
+      const char c = destino[i];
       const auto u = static_cast<unsigned char>(c);
-      if (holgado && (u < 0x20 || u >= 0x7F)) return false;
-      destino += reglas_.sinMayusculas && c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+      if (u < 0x20 || u >= 0x7F) return false;
+      if (reglas_.sinMayusculas && c >= 'a' && c <= 'z') destino[i] = static_cast<char>(c - 'a' + 'A');
     }
     return true;
   }
@@ -187,7 +204,7 @@ bool TablaMemoria::Holgada(std::string_view parte, std::string& destino) const {
 }
 
 void TablaMemoria::Exacta(std::string_view parte, std::string& destino) {
-  destino += std::to_string(parte.size());
+  AgregaLargo(parte.size(), destino);
   destino += ':';
   destino += parte;
 }

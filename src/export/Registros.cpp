@@ -154,20 +154,33 @@ void ArmaRapido(D& d, Directo&& directo, Guardado&& guardado) {
   guardado();
 }
 
+// Both builders write into a Renglon, whose appends cost less than a
+// string's, and hand over what they built, also when a field ends the run
+// (Abort): the fields before it are in the record, as field by field.
+template <class Arma>
+void ArmaEn(std::string& destino, Arma&& arma) {
+  Renglon r;
+  try {
+    arma(r);
+  } catch (...) {
+    destino.append(r.vista());
+    throw;
+  }
+  destino.append(r.vista());
+}
+
 }  // namespace
 
-// Both builders write into a Renglon, whose appends cost less than a
-// string's, and hand the record over at once.
 void ArmaRegistroContable(const EntradaContable& e, std::string& registro, Guardia& g, Importe* importe) {
-  Renglon r;
-  ArmaRapido(
-      r,
-      [&] {
-        SinGuardia sg;
-        ArmaContable(e, r, sg, importe);
-      },
-      [&] { ArmaContable(e, r, g, importe); });
-  registro.append(r.vista());
+  ArmaEn(registro, [&](Renglon& r) {
+    ArmaRapido(
+        r,
+        [&] {
+          SinGuardia sg;
+          ArmaContable(e, r, sg, importe);
+        },
+        [&] { ArmaContable(e, r, g, importe); });
+  });
 }
 
 std::string RegistroContable(const EntradaContable& e) {
@@ -181,18 +194,18 @@ std::string RegistroContable(const EntradaContable& e) {
 void ArmaLineaCredito(const EntradaCredito& e, Moneda& redondeado, std::string& linea, Guardia& g) {
   // The kept amount changes only as the guarded run would change it.
   const Moneda previo = redondeado;
-  Renglon l;
-  ArmaRapido(
-      l,
-      [&] {
-        SinGuardia sg;
-        ArmaCredito(e, redondeado, l, sg);
-      },
-      [&] {
-        redondeado = previo;
-        ArmaCredito(e, redondeado, l, g);
-      });
-  linea.append(l.vista());
+  ArmaEn(linea, [&](Renglon& l) {
+    ArmaRapido(
+        l,
+        [&] {
+          SinGuardia sg;
+          ArmaCredito(e, redondeado, l, sg);
+        },
+        [&] {
+          redondeado = previo;
+          ArmaCredito(e, redondeado, l, g);
+        });
+  });
 }
 
 std::string LineaCredito(const EntradaCredito& e, Moneda& redondeado) {

@@ -51,7 +51,38 @@ Moneda RedondeaPar(Moneda m) {
   return {q * 10000};
 }
 
+namespace {
+
+// The form a server writes: an optional minus, at most fourteen digits, and
+// at most four decimals after a point, nothing around them. The same value
+// as the general reading below, without its checks; false for anything else.
+bool LeeMonedaServidor(std::string_view t, Moneda& m) {
+  const char* p = t.data();
+  const char* fin = p + t.size();
+  const bool negativo = p < fin && *p == '-';
+  if (negativo) ++p;
+  const char* inicio = p;
+  std::int64_t v = 0;
+  while (p < fin && static_cast<unsigned>(*p - '0') < 10) v = v * 10 + (*p++ - '0');
+  if (p == inicio || p - inicio > 14) return false;
+  int escala = 10000;
+  if (p < fin) {
+    if (*p++ != '.' || p == fin || fin - p > 4) return false;
+    for (; p < fin; ++p) {
+      if (static_cast<unsigned>(*p - '0') >= 10) return false;
+      v = v * 10 + (*p - '0');
+      escala /= 10;
+    }
+  }
+  v *= escala;
+  m.diezmilesimas = negativo ? -v : v;
+  return true;
+}
+
+}  // namespace
+
 std::optional<Moneda> LeeMoneda(std::string_view texto) {
+  if (Moneda m; LeeMonedaServidor(texto, m)) return m;
   std::string_view t = Trim(texto);
   bool negativo = false;
   std::size_t i = 0;
