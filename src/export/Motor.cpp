@@ -214,26 +214,24 @@ void TablaMemoria::Vacia() {
   arena_ = {};
   entradas_ = {};
   ranuras_ = {};
-  huellas_ = {};
 }
 
 std::size_t TablaMemoria::Ranura(std::string_view holgada, std::size_t huella) const {
   const std::size_t mascara = ranuras_.size() - 1;
   const auto corta = static_cast<std::uint32_t>(huella);
   std::size_t i = huella & mascara;
-  while (ranuras_[i] != 0 && (huellas_[i] != corta || ClaveDe(entradas_[ranuras_[i] - 1]) != holgada))
+  while (ranuras_[i].entrada != 0 &&
+         (ranuras_[i].huella != corta || ClaveDe(entradas_[ranuras_[i].entrada - 1]) != holgada))
     i = (i + 1) & mascara;
   return i;
 }
 
 void TablaMemoria::Crece() {
-  ranuras_.assign(std::max<std::size_t>(4096, ranuras_.size() * 4), 0);
-  huellas_.assign(ranuras_.size(), 0);
+  ranuras_.assign(std::max<std::size_t>(4096, ranuras_.size() * 4), Casilla{0, 0});
   for (std::uint32_t k = 0; k < entradas_.size(); ++k) {
     const std::size_t huella = std::hash<std::string_view>{}(ClaveDe(entradas_[k]));
     const std::size_t i = Ranura(ClaveDe(entradas_[k]), huella);
-    ranuras_[i] = k + 1;
-    huellas_[i] = static_cast<std::uint32_t>(huella);
+    ranuras_[i] = {k + 1, static_cast<std::uint32_t>(huella)};
   }
 }
 
@@ -258,6 +256,11 @@ bool TablaMemoria::Lee(Conexion& cnn, const char* sql, std::string_view sondas, 
                        std::size_t tope) {
   Recordset rs;
   rs.Open(sql, cnn);
+  // Room for the largest table kept, reserved and not written: a page is
+  // taken only when a row reaches it, and the table is never copied as it
+  // grows.
+  entradas_.reserve(tope);
+  arena_.reserve(tope * kBytesPorFila);
   std::string auxiliar;
   std::size_t leidas = 0;
   for (bool hay = rs.RecordCount() > 0; hay && !rs.Eof(); rs.MoveNext()) {
@@ -281,11 +284,13 @@ bool TablaMemoria::Lee(Conexion& cnn, const char* sql, std::string_view sondas, 
     }
     if (nula) continue;
     const Dato dato = resume(rs, auxiliar);
-    if ((entradas_.size() + 1) * 2 > ranuras_.size()) Crece();
+    // Up to seven tenths full: a slot and its hash share a cache line with
+    // their neighbours, so a longer probe costs little.
+    if ((entradas_.size() + 1) * 10 > ranuras_.size() * 7) Crece();
     const std::size_t huella = std::hash<std::string_view>{}(holgada_);
     const std::size_t ranura = Ranura(holgada_, huella);
-    if (ranuras_[ranura] != 0) {
-      Entrada& otra = entradas_[ranuras_[ranura] - 1];
+    if (ranuras_[ranura].entrada != 0) {
+      Entrada& otra = entradas_[ranuras_[ranura].entrada - 1];
       if (otra.nulo != dato.nulo || DatoDe(otra) != dato.texto) otra.varias = true;
       continue;
     }
@@ -298,11 +303,10 @@ bool TablaMemoria::Lee(Conexion& cnn, const char* sql, std::string_view sondas, 
     }
     arena_ += dato.texto;
     entradas_.push_back(e);
-    ranuras_[ranura] = static_cast<std::uint32_t>(entradas_.size());
-    huellas_[ranura] = static_cast<std::uint32_t>(huella);
+    ranuras_[ranura] = {static_cast<std::uint32_t>(entradas_.size()), static_cast<std::uint32_t>(huella)};
   }
-  arena_.shrink_to_fit();
-  entradas_.shrink_to_fit();
+  // Not shrunk: at most twice what it holds, and a copy of a large table
+  // costs its pages again.
   cargada_ = true;
   return true;
 }
@@ -315,7 +319,7 @@ TablaMemoria::Hallazgo TablaMemoria::Busca(std::initializer_list<std::string_vie
     if (!Holgada(parte, holgada_)) return Hallazgo::Consulta;
   }
   const std::uint32_t ranura =
-      ranuras_.empty() ? 0 : ranuras_[Ranura(holgada_, std::hash<std::string_view>{}(holgada_))];
+      ranuras_.empty() ? 0 : ranuras_[Ranura(holgada_, std::hash<std::string_view>{}(holgada_))].entrada;
   if (ranura == 0) return Hallazgo::Ninguna;
   const Entrada& e = entradas_[ranura - 1];
   if (e.varias) return Hallazgo::Consulta;

@@ -189,6 +189,7 @@ class TablaMemoria {
 
  private:
   static constexpr std::uint32_t kMisma = 0xFFFFFFFFu;  // exact key equal to the loose one
+  static constexpr std::size_t kBytesPorFila = 48;      // keys and text of a row, reserved ahead
   struct Entrada {
     std::uint32_t inicio;        // in arena_: loose key, exact key (unless kMisma), text
     std::uint32_t largoHolgada;
@@ -215,8 +216,13 @@ class TablaMemoria {
   ReglasTexto reglas_;  // conocidas false: the loose comparison
   std::string arena_;
   std::vector<Entrada> entradas_;
-  std::vector<std::uint32_t> ranuras_;  // open addressing; 0 empty, else entry + 1
-  std::vector<std::uint32_t> huellas_;  // the hash of each slot's key, compared first
+  // Open addressing. A slot and its key's hash side by side: a probe reads
+  // one cache line, not two.
+  struct Casilla {
+    std::uint32_t entrada;  // 0 empty, else entry + 1
+    std::uint32_t huella;   // the hash of its key, compared first
+  };
+  std::vector<Casilla> ranuras_;
   std::string holgada_, exacta_;
 };
 
