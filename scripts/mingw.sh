@@ -13,7 +13,6 @@
 # Sourced (`source scripts/mingw.sh`), it only defines the functions:
 #   mingw_instala, mingw_sqlite (prints the prefix), mingw_configura DIR ARGS…,
 #   mingw_wine_prefijo DIR (a private WINEPREFIX, exported).
-set -euo pipefail
 
 MINGW_RAIZ=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 MINGW_CACHE=${VELORINA_CACHE_WINDOWS:-${XDG_CACHE_HOME:-$HOME/.cache}/velorina-windows}
@@ -67,7 +66,8 @@ mingw_instala() {
 # Builds SQLite for Windows from Debian's source package (its patches
 # applied) unless the cache has this version; prints the install prefix
 # (include/sqlite3.h, lib/libsqlite3.a).
-mingw_sqlite() {
+mingw_sqlite() (
+  set -euo pipefail
   local version
   version=$(apt-cache showsrc sqlite3 2>/dev/null | sed -n 's/^Version: //p' | sort -V | tail -1)
   [ -n "$version" ] || { echo "mingw.sh: sin fuente de sqlite3 (¿falta deb-src?)" >&2; return 1; }
@@ -99,7 +99,7 @@ mingw_sqlite() {
   )
   rm -rf "$obra"
   echo "$prefijo"
-}
+)
 
 # A Wine prefix of its own under `dir`, quiet and without a display.
 mingw_wine_prefijo() {
@@ -166,5 +166,6 @@ _mingw_principal() {
 }
 
 if [ "${BASH_SOURCE[0]}" = "$0" ]; then
+  set -euo pipefail
   _mingw_principal "$@"
 fi
