@@ -70,6 +70,11 @@ mingw_sqlite() (
   set -euo pipefail
   local version
   version=$(apt-cache showsrc sqlite3 2>/dev/null | sed -n 's/^Version: //p' | sort -V | tail -1)
+  if [ -z "$version" ]; then
+    # A deb-src entry whose lists were never fetched.
+    _mingw_root apt-get -o DPkg::Lock::Timeout=900 update -qq >&2
+    version=$(apt-cache showsrc sqlite3 2>/dev/null | sed -n 's/^Version: //p' | sort -V | tail -1)
+  fi
   [ -n "$version" ] || { echo "mingw.sh: sin fuente de sqlite3 (¿falta deb-src?)" >&2; return 1; }
   local prefijo="$MINGW_CACHE/sqlite-$version"
   if [ -f "$prefijo/lib/libsqlite3.a" ] && [ -f "$prefijo/include/sqlite3.h" ]; then
