@@ -119,7 +119,8 @@ mingw_wine_prefijo() {
   fi
 }
 
-# Configures `dir` for Windows; further arguments go to cmake.
+# Configures `dir` for Windows; further arguments go to cmake (Qt's prefix in
+# CMAKE_PREFIX_PATH, say: SQLite is named by its two paths).
 mingw_configura() {
   local dir=$1
   shift
@@ -127,7 +128,6 @@ mingw_configura() {
   sqlite=$(mingw_sqlite)
   cmake -S "$MINGW_RAIZ" -B "$dir" -G Ninja \
     -DCMAKE_TOOLCHAIN_FILE="$MINGW_RAIZ/cmake/mingw-w64.cmake" \
-    -DCMAKE_PREFIX_PATH="$sqlite" \
     -DSQLite3_INCLUDE_DIR="$sqlite/include" -DSQLite3_LIBRARY="$sqlite/lib/libsqlite3.a" \
     -DVELORINA_GUI=OFF "$@"
 }
