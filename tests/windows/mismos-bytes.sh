@@ -16,7 +16,13 @@ mkdir -p "$trabajo"
 anio=2026 lineas=${VELORINA_MISMOS_BYTES_LINEAS:-3000}
 desde=01-01-$anio hasta=31-12-$anio
 
-ventana() { winepath -w "$1" 2>/dev/null; }
+# The name Wine gives a host path: the new prefix maps Z: to "/". Worked out
+# here rather than by winepath, which starts a Wine process for every name
+# and, when it failed, handed the program an empty name in silence.
+ventana() {
+  case "$1" in /*) ;; *) echo "mismos-bytes: ruta relativa: $1" >&2; return 1 ;; esac
+  printf 'Z:%s\n' "${1//\//\\}"
+}
 
 # Two settings files per form, each written by its own program's conexion.
 formas=(sqlite jet4 jet3)
