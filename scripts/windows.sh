@@ -129,7 +129,9 @@ PORTATIL="$SALIDA/Velorina"
 
 construir_proyecto() {
   paso "Compilando los tres programas para Windows ($OBRA)"
+  hacer_icono
   mingw_configura "$OBRA" -DVELORINA_GUI=ON -DVELORINA_TESTS=OFF -DCMAKE_BUILD_TYPE=Release \
+    -DVELORINA_ICONO_WINDOWS="$SALIDA/velorina.ico" \
     -DQt6_DIR="$QT_PREFIJO/lib/cmake/Qt6" -DQT_HOST_PATH=/usr \
     -DQT_HOST_PATH_CMAKE_DIR="/usr/lib/$MULTIARCH/cmake" >"$SALIDA/configura.log" 2>&1 \
     || { tail -30 "$SALIDA/configura.log"; falla "la configuración falló"; }
@@ -221,7 +223,6 @@ listas_nsis() {
 
 hacer_instalador() {
   paso "Instalador"
-  hacer_icono
   listas_nsis
   local v4="$VERSION"
   while [ "$(tr -cd . <<<"$v4" | wc -c)" -lt 3 ]; do v4+=".0"; done
