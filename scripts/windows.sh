@@ -2,6 +2,8 @@
 # Windows build of the three programs, from Debian 12: a portable folder, its .zip and the installer.
 #   bash scripts/windows.sh [--sin-pruebas]   everything; installs what is missing on a fresh machine
 #   bash scripts/windows.sh qt                only Qt for Windows, into the cache
+#   bash scripts/windows.sh --si-hay-qt       everything, but only when Qt for Windows is already
+#                                             in the cache (CI: building it takes ~40 min)
 #   bash scripts/windows.sh captura           the desktop program under Wine in Xvfb: one export,
 #                                             a screenshot in docs/capturas/windows-exportacion.png
 # The toolchain and SQLite come from scripts/mingw.sh. Qt (Debian's qt6-base source) is
@@ -81,9 +83,13 @@ clave_qt() {
     dpkg-query -W -f='${Version}\n' qt6-base-dev-tools; } | sha256sum | cut -c1-16
 }
 
+qt_hecho() {
+  [ -f "$QT_PREFIJO/.velorina-clave" ] && [ "$(cat "$QT_PREFIJO/.velorina-clave")" = "$(clave_qt 2>/dev/null)" ]
+}
+
 construir_qt() {
   local clave; clave="$(clave_qt)"
-  if [ -f "$QT_PREFIJO/.velorina-clave" ] && [ "$(cat "$QT_PREFIJO/.velorina-clave")" = "$clave" ]; then
+  if qt_hecho; then
     echo "Qt para Windows ya está en $QT_PREFIJO"
     return
   fi
@@ -340,6 +346,7 @@ principal() {
   for a in "$@"; do
     case "$a" in
       --sin-pruebas) pruebas=0 ;;
+      --si-hay-qt) qt_hecho || { echo "windows.sh: Qt para Windows no está en la caché ($QT_PREFIJO): se omite; bash scripts/windows.sh lo construye una vez."; return 0; } ;;
       qt|captura) orden="$a" ;;
       *) falla "opción desconocida: $a" ;;
     esac
