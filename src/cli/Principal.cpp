@@ -1,11 +1,7 @@
 // velorina-export: the two exports for batch and scheduled runs, with the
 // settings, database client and engines of the desktop program.
-#include <termios.h>
-#include <unistd.h>
-
 #include <atomic>
 #include <csignal>
-#include <filesystem>
 #include <future>
 #include <iostream>
 #include <new>
@@ -21,6 +17,7 @@
 #include "platform/Aviso.h"
 #include "platform/Errores.h"
 #include "platform/Fecha.h"
+#include "platform/Sistema.h"
 #include "platform/Texto.h"
 #include "platform/db/Conexion.h"
 #include "settings/MdMovi.h"
@@ -38,30 +35,15 @@ constexpr int kUso = 2;
 constexpr int kExiste = 3;
 constexpr int kSinCopia = 4;
 
-// Ctrl+C, SIGTERM and SIGHUP cancel the run: it stops before its next record
-// and leaves the old file as it was; the program then ends by the signal.
+// Ctrl+C, SIGTERM and SIGHUP (on Windows Ctrl+C and the console closing)
+// cancel the run: it stops before its next record and leaves the old file as
+// it was; the program then ends as the interruption would have ended it.
 std::atomic<bool> gCancelar{false};
 volatile std::sig_atomic_t gSenal = 0;
 
 extern "C" void AlInterrumpir(int senal) {
   gSenal = senal;
   gCancelar.store(true);
-}
-
-void AtiendeSenales() {
-  struct sigaction sa {};
-  sa.sa_handler = AlInterrumpir;
-  sigemptyset(&sa.sa_mask);
-  sa.sa_flags = SA_RESTART;  // reads and writes go on; the run looks at the flag
-  for (int s : {SIGINT, SIGTERM, SIGHUP}) ::sigaction(s, &sa, nullptr);
-}
-
-// After the run has cleaned up: the same signal again, now with its default
-// action, so that whoever started the program sees how it ended.
-[[noreturn]] void TerminaPorSenal(int senal) {
-  std::signal(senal, SIG_DFL);
-  std::raise(senal);
-  std::_Exit(128 + senal);
 }
 
 static_assert(std::atomic<bool>::is_always_lock_free, "set from a signal handler");
@@ -84,13 +66,6 @@ class InterlocutorConsola : public Interlocutor {
  private:
   bool reemplazar_;
 };
-
-std::string DirectorioPrograma(const char* argv0) {
-  std::error_code ec;
-  std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-  if (ec) exe = std::filesystem::absolute(argv0, ec);
-  return exe.parent_path().string();
-}
 
 int Falla(const std::string& mensaje, int estado) {
   std::cerr << mensaje << "\n";
@@ -126,13 +101,13 @@ std::optional<std::string> ZonaDesconocida(Guardia& g, Conexion& CnnPar, const F
 }
 
 bool ExisteArchivoNormal(const std::string& ruta) {
-  std::error_code ec;
-  return std::filesystem::is_regular_file(ruta, ec);
+  sistema::Info info;
+  return sistema::Consulta(ruta, info) == 0 && info.normal;
 }
 
 bool Existe(const std::string& ruta) {
-  std::error_code ec;
-  return std::filesystem::exists(ruta, ec);
+  sistema::Info info;
+  return sistema::Consulta(ruta, info) == 0;
 }
 
 // What to do without a settings file: where it was looked for and the two
@@ -175,7 +150,7 @@ int Ejecuta(const cli::Argumentos& a, const std::string& rutaApp, const std::str
   const std::string existe = std::string(titulo) + ": el archivo '" + a.salida +
                              "' existe ! Use --reemplazar para reemplazarlo.";
   if (!aSalidaEstandar && !a.reemplazar && Existe(a.salida)) return Falla(existe, kExiste);
-  AtiendeSenales();
+  sistema::AtiendeInterrupciones(AlInterrumpir);
 
   // On a server the export's own database is logged on to meanwhile (each
   // login waits on the server's password exchange); a failure there is
@@ -217,11 +192,11 @@ int Ejecuta(const cli::Argumentos& a, const std::string& rutaApp, const std::str
   ContextoExportacion ctx{cfg, CnnPar, filtro, interlocutor};
   ctx.previa = &previa;
   ctx.cancelar = &gCancelar;
-  if (aSalidaEstandar) ctx.descriptor = STDOUT_FILENO;
+  if (aSalidaEstandar) ctx.descriptor = 1;
   const std::string ruta = aSalidaEstandar ? std::string("(salida estándar)") : a.salida;
   // A progress line only for a person watching: never in a pipe or a log.
   std::optional<cli::Avance> avance;
-  if (::isatty(STDERR_FILENO)) {
+  if (sistema::EsConsola(2)) {
     avance.emplace(std::cerr);
     interlocutor.avance = &*avance;
     ctx.avance = [&avance](long n) { avance->Lineas(n); };
@@ -236,7 +211,7 @@ int Ejecuta(const cli::Argumentos& a, const std::string& rutaApp, const std::str
     if (!aSalidaEstandar)
       std::cerr << "velorina-export: interrumpido; '" << a.salida
                 << (r.intacto ? "' quedó como estaba\n" : "' quedó incompleto\n");
-    TerminaPorSenal(gSenal);
+    sistema::TerminaPorInterrupcion(gSenal);
   }
   switch (r.desenlace) {
     case Desenlace::Escrito: break;
@@ -249,42 +224,21 @@ int Ejecuta(const cli::Argumentos& a, const std::string& rutaApp, const std::str
     case Desenlace::Anulado:
     case Desenlace::NoEscrito: return Falla(TextoDesenlace(r, contable), kErrorEjecucion);
   }
-  if (a.resumen || ::isatty(STDERR_FILENO)) std::cerr << TextoResumen(ctx.resumen, contable) << "\n";
+  if (a.resumen || sistema::EsConsola(2)) std::cerr << TextoResumen(ctx.resumen, contable) << "\n";
   // Standard output holds the file itself when it is the output.
   if (!aSalidaEstandar)
     std::cout << a.salida << "\n" << ctx.lineas << (ctx.lineas == 1 ? " línea escrita" : " líneas escritas") << "\n";
   return kBien;
 }
 
-// Echo off on a terminal for as long as the object lives.
-class SinEco {
- public:
-  explicit SinEco(int fd) : fd_(fd), activo_(::tcgetattr(fd, &antes_) == 0) {
-    if (!activo_) return;
-    termios t = antes_;
-    t.c_lflag &= static_cast<tcflag_t>(~ECHO);
-    activo_ = ::tcsetattr(fd_, TCSAFLUSH, &t) == 0;
-  }
-  ~SinEco() {
-    if (activo_) ::tcsetattr(fd_, TCSAFLUSH, &antes_);
-  }
-  SinEco(const SinEco&) = delete;
-  SinEco& operator=(const SinEco&) = delete;
-
- private:
-  int fd_;
-  termios antes_{};
-  bool activo_;
-};
-
 // The password: the first line of standard input, asked without echo on a
 // terminal. Nothing to read is an empty password.
 std::string LeeClave() {
   std::string linea;
-  if (::isatty(STDIN_FILENO)) {
+  if (sistema::EsConsola(0)) {
     {
       // Echo off before the question: nothing typed after it is shown.
-      SinEco sinEco(STDIN_FILENO);
+      sistema::SinEco sinEco(0);
       std::cerr << "Contraseña: " << std::flush;
       std::getline(std::cin, linea);
     }
@@ -332,7 +286,8 @@ int GuardaConexion(const cli::Argumentos& a, const std::string& ini) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::vector<std::string> args(argv + 1, argv + argc);
+  sistema::PreparaConsola();
+  const std::vector<std::string> args = sistema::Argumentos(argc, argv);
   if (args.size() == 1 && args[0] == "--version") {
     std::cout << "velorina-export " << kVersion << "\n";
     return kBien;
@@ -349,7 +304,7 @@ int main(int argc, char** argv) {
   try {
     const cli::Argumentos& a = lectura.argumentos;
     MdMovi junto;
-    junto.RutaApp = RutaAplicacion(DirectorioPrograma(argc > 0 ? argv[0] : ""));
+    junto.RutaApp = RutaAplicacion(sistema::DirectorioPrograma(argc > 0 ? argv[0] : ""));
     UbicaIni(junto);
     const std::string ini = a.ini ? *a.ini : RutaIni(junto);
     return a.orden == cli::Orden::Conexion ? GuardaConexion(a, ini) : Ejecuta(a, junto.RutaApp, ini);

@@ -1,20 +1,15 @@
 #include "Escritor.h"
 
 #include <fcntl.h>
-#include <linux/falloc.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
-#include <filesystem>
-#include <system_error>
 
 #include "../platform/Errores.h"
+#include "../platform/Sistema.h"
 #include "../platform/Texto.h"
 
 namespace velorina {
@@ -26,7 +21,7 @@ namespace {
 std::string Sufijo() {
   static std::atomic<unsigned long long> cuenta{0};
   const auto reloj = static_cast<unsigned long long>(std::chrono::steady_clock::now().time_since_epoch().count());
-  unsigned long long x = reloj ^ (static_cast<unsigned long long>(::getpid()) << 32) ^ (++cuenta * 0x9E3779B97F4A7C15ull);
+  unsigned long long x = reloj ^ (static_cast<unsigned long long>(sistema::Proceso()) << 32) ^ (++cuenta * 0x9E3779B97F4A7C15ull);
   x ^= x >> 31;
   x *= 0xBF58476D1CE4E5B9ull;
   x ^= x >> 29;
@@ -44,7 +39,7 @@ bool CarpetaNoDejaCrear(int errnum) { return errnum == EACCES || errnum == EPERM
 }  // namespace
 
 std::string NombreTemporal(const std::string& ruta, std::string_view sufijo) {
-  const std::string::size_type barra = ruta.find_last_of('/');
+  const std::string::size_type barra = ruta.find_last_of(SEPARADORES);
   const std::string carpeta = barra == std::string::npos ? std::string() : ruta.substr(0, barra + 1);
   const std::string nombre = barra == std::string::npos ? ruta : ruta.substr(barra + 1);
   return carpeta + "." + nombre + "." + std::string(sufijo) + ".parcial";
@@ -58,10 +53,10 @@ bool ArchivoSalida::Abre(const std::string& ruta) {
   pendiente_.clear();
   pendiente_.reserve(kTamano + 256);
   escritos_ = 0;
-  struct stat previo;
-  const bool existe = ::stat(ruta.c_str(), &previo) == 0;
-  if (existe && S_ISDIR(previo.st_mode)) throw ErrorDeArchivo(EISDIR, ruta);
-  if (existe && !S_ISREG(previo.st_mode)) {
+  sistema::Info previo;
+  const bool existe = sistema::Consulta(ruta, previo) == 0;
+  if (existe && previo.carpeta) throw ErrorDeArchivo(EISDIR, ruta);
+  if (existe && !previo.normal) {
     // A device or a pipe is written as it is: there is nothing to replace.
     fd_ = AbreArchivo(ruta, O_WRONLY | O_TRUNC);
     modo_ = Modo::Directo;
@@ -69,16 +64,11 @@ bool ArchivoSalida::Abre(const std::string& ruta) {
     return true;
   }
   // Through a symbolic link the file it names is replaced, not the link.
-  destino_ = ruta;
-  if (char* real = existe ? ::realpath(ruta.c_str(), nullptr) : nullptr) {
-    destino_ = real;
-    std::free(real);
-  }
+  destino_ = existe ? sistema::RutaReal(ruta) : ruta;
   int fd = -1, error = 0;
   for (int intento = 0; intento < 100 && fd < 0; ++intento) {
     temporal_ = NombreTemporal(destino_, Sufijo());
-    do fd = ::open(temporal_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    while (fd < 0 && errno == EINTR);
+    fd = sistema::Abre(temporal_, O_WRONLY | O_CREAT | O_EXCL, 0666);
     error = fd < 0 ? errno : 0;
     if (fd < 0 && error != EEXIST) break;
   }
@@ -86,7 +76,7 @@ bool ArchivoSalida::Abre(const std::string& ruta) {
     fd_ = Descriptor(fd);
     modo_ = Modo::Aparte;
     // A replaced file keeps its permissions.
-    if (existe) (void)::fchmod(fd, previo.st_mode & 07777);
+    if (existe) (void)sistema::CambiaModo(fd, previo.modo);
     return true;
   }
   temporal_.clear();
@@ -103,18 +93,15 @@ bool ArchivoSalida::Abre(const std::string& ruta) {
 }
 
 bool ArchivoSalida::TemporalEnTmp() {
-  std::error_code ec;
-  const std::filesystem::path carpeta = std::filesystem::temp_directory_path(ec);
-  if (ec || carpeta.empty()) return false;
-  const std::string nombre = std::filesystem::path(destino_).filename().string();
-  std::string base = carpeta.string();
-  if (base.back() != '/') base += '/';
+  std::string base = sistema::CarpetaTemporal();
+  if (base.empty()) return false;
+  const std::string::size_type barra = destino_.find_last_of(SEPARADORES);
+  const std::string nombre = barra == std::string::npos ? destino_ : destino_.substr(barra + 1);
+  if (base.back() != SEP) base += SEP;
   for (int intento = 0; intento < 100; ++intento) {
     temporal_ = NombreTemporal(base + nombre, Sufijo());
-    int fd;
     // Read back for the copy; only ours to read, in a folder others share.
-    do fd = ::open(temporal_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    while (fd < 0 && errno == EINTR);
+    const int fd = sistema::Abre(temporal_, O_RDWR | O_CREAT | O_EXCL, 0600);
     if (fd >= 0) {
       fd_ = Descriptor(fd);
       return true;
@@ -128,7 +115,7 @@ bool ArchivoSalida::TemporalEnTmp() {
 void ArchivoSalida::AbreEnSitio() {
   if (!destinoFd_.Abierto()) throw ErrorClasico(ErrNombreArchivo, ruta_);
   tocado_ = true;
-  if (::ftruncate(destinoFd_.fd(), 0) != 0) throw ErrorDeArchivo(errno, ruta_);
+  if (sistema::Trunca(destinoFd_.fd(), 0) != 0) throw ErrorDeArchivo(errno, ruta_);
   fd_ = std::move(destinoFd_);
   modo_ = Modo::EnSitio;
 }
@@ -172,7 +159,7 @@ void ArchivoSalida::Cierra() {
     Vacia();
     CopiaSobreDestino();
     fd_.CierraCallado();
-    ::unlink(temporal_.c_str());
+    sistema::Borra(temporal_);
     temporal_.clear();
     modo_ = Modo::Ninguno;
     return;
@@ -183,7 +170,7 @@ void ArchivoSalida::Cierra() {
     else fd_.Cierra(ruta_);
   }
   if (!temporal_.empty()) {
-    if (::rename(temporal_.c_str(), destino_.c_str()) != 0) throw ErrorDeArchivo(errno, ruta_);
+    if (sistema::Reemplaza(temporal_, destino_) != 0) throw ErrorDeArchivo(errno, ruta_);
     tocado_ = true;
     temporal_.clear();
   }
@@ -191,26 +178,27 @@ void ArchivoSalida::Cierra() {
 }
 
 void ArchivoSalida::CopiaSobreDestino() {
-  struct stat st;
-  if (::fstat(fd_.fd(), &st) != 0) throw ErrorDeArchivo(errno, ruta_);
-  const auto largo = static_cast<std::size_t>(st.st_size);
+  sistema::Info info;
+  if (sistema::ConsultaFd(fd_.fd(), info) != 0) throw ErrorDeArchivo(errno, ruta_);
+  const auto largo = static_cast<std::size_t>(info.tamano);
   if (!destinoFd_.Abierto()) destinoFd_ = AbreArchivo(destino_, O_WRONLY);
   // The room the new content needs is claimed before the first byte is
   // copied: short of it, the old file stays as it was. Where the file
   // system cannot claim room ahead, the copy goes on without.
-  if (largo > 0 && ::fallocate(destinoFd_.fd(), FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(largo)) != 0 &&
-      (errno == ENOSPC || errno == EDQUOT || errno == EFBIG || errno == EIO))
+  if (largo > 0 && sistema::Reserva(destinoFd_.fd(), static_cast<std::int64_t>(largo)) != 0 &&
+      (errno == ENOSPC || errno == sistema::kErrCuota || errno == EFBIG || errno == EIO))
     throw ErrorDeArchivo(errno, ruta_);
   tocado_ = true;
   std::string bloque(kTamano, '\0');
   for (std::size_t hecho = 0; hecho < largo;) {
-    const ssize_t n = ::pread(fd_.fd(), bloque.data(), std::min(bloque.size(), largo - hecho), static_cast<off_t>(hecho));
+    const long long n = sistema::LeeEn(fd_.fd(), bloque.data(), std::min(bloque.size(), largo - hecho),
+                                       static_cast<std::int64_t>(hecho));
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) throw ErrorDeArchivo(errno, ruta_);
     if (n == 0) throw ErrorDeArchivo(EIO, ruta_);
     for (std::size_t parte = 0; parte < static_cast<std::size_t>(n);) {
-      const ssize_t m = ::pwrite(destinoFd_.fd(), bloque.data() + parte, static_cast<std::size_t>(n) - parte,
-                                 static_cast<off_t>(hecho + parte));
+      const long long m = sistema::EscribeEn(destinoFd_.fd(), bloque.data() + parte, static_cast<std::size_t>(n) - parte,
+                                             static_cast<std::int64_t>(hecho + parte));
       if (m < 0 && errno == EINTR) continue;
       if (m < 0) throw ErrorDeArchivo(errno, ruta_);
       if (m == 0) throw ErrorDeArchivo(ENOSPC, ruta_);
@@ -218,7 +206,7 @@ void ArchivoSalida::CopiaSobreDestino() {
     }
     hecho += static_cast<std::size_t>(n);
   }
-  if (::ftruncate(destinoFd_.fd(), static_cast<off_t>(largo)) != 0) throw ErrorDeArchivo(errno, ruta_);
+  if (sistema::Trunca(destinoFd_.fd(), static_cast<std::int64_t>(largo)) != 0) throw ErrorDeArchivo(errno, ruta_);
   destinoFd_.Cierra(ruta_);
 }
 
@@ -233,7 +221,7 @@ void ArchivoSalida::Descarta() noexcept {
   fd_.CierraCallado();
   destinoFd_.CierraCallado();
   ajeno_ = -1;
-  if (!temporal_.empty()) ::unlink(temporal_.c_str());
+  if (!temporal_.empty()) sistema::Borra(temporal_);
   temporal_.clear();
   pendiente_.clear();
   escritos_ = 0;

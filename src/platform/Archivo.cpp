@@ -1,12 +1,9 @@
 #include "Archivo.h"
 
 #include <cerrno>
-#include <csignal>
-
-#include <fcntl.h>
-#include <unistd.h>
 
 #include "Errores.h"
+#include "Sistema.h"
 
 namespace velorina {
 
@@ -24,18 +21,16 @@ void Descriptor::Cierra(const std::string& ruta) {
   int fd = fd_;
   fd_ = -1;
   // On Linux the descriptor is released even when close fails (EINTR included).
-  if (::close(fd) != 0 && errno != EINTR) throw ErrorDeArchivo(errno, ruta);
+  if (sistema::Cierra(fd) != 0 && errno != EINTR) throw ErrorDeArchivo(errno, ruta);
 }
 
 void Descriptor::CierraCallado() noexcept {
-  if (fd_ >= 0) ::close(fd_);
+  if (fd_ >= 0) sistema::Cierra(fd_);
   fd_ = -1;
 }
 
-Descriptor AbreArchivo(const std::string& ruta, int flags, mode_t modo) {
-  int fd;
-  do fd = ::open(ruta.c_str(), flags | O_CLOEXEC, modo);
-  while (fd < 0 && errno == EINTR);
+Descriptor AbreArchivo(const std::string& ruta, int flags, unsigned modo) {
+  const int fd = sistema::Abre(ruta, flags, modo);
   if (fd < 0) throw ErrorDeArchivo(errno, ruta);
   return Descriptor(fd);
 }
@@ -43,7 +38,7 @@ Descriptor AbreArchivo(const std::string& ruta, int flags, mode_t modo) {
 void EscribeTodo(int fd, std::string_view datos, std::size_t& hecho, const std::string& ruta) {
   if (fd < 0) throw ErrorClasico(ErrNombreArchivo, ruta);
   while (hecho < datos.size()) {
-    ssize_t n = ::write(fd, datos.data() + hecho, datos.size() - hecho);
+    const long long n = sistema::Escribe(fd, datos.data() + hecho, datos.size() - hecho);
     if (n < 0) {
       if (errno == EINTR) continue;
       throw ErrorDeArchivo(errno, ruta);
@@ -56,18 +51,12 @@ void EscribeTodo(int fd, std::string_view datos, std::size_t& hecho, const std::
 std::size_t LeeAlgo(int fd, char* destino, std::size_t n, const std::string& ruta) {
   if (fd < 0) throw ErrorClasico(ErrNombreArchivo, ruta);
   for (;;) {
-    ssize_t r = ::read(fd, destino, n);
+    const long long r = sistema::Lee(fd, destino, n);
     if (r >= 0) return static_cast<std::size_t>(r);
     if (errno != EINTR) throw ErrorDeArchivo(errno, ruta);
   }
 }
 
-void IgnoraSenalTamano() {
-  static const bool hecho = [] {
-    std::signal(SIGXFSZ, SIG_IGN);
-    return true;
-  }();
-  (void)hecho;
-}
+void IgnoraSenalTamano() { sistema::IgnoraSenalTamano(); }
 
 }  // namespace velorina

@@ -1,12 +1,10 @@
-// Plain POSIX files for the settings file and the export files: an owned
+// Plain files for the settings file and the export files: an owned
 // descriptor and whole writes. Failures raise the classic file errors.
 #pragma once
 
 #include <cstddef>
 #include <string>
 #include <string_view>
-
-#include <sys/types.h>
 
 namespace velorina {
 
@@ -32,8 +30,9 @@ class Descriptor {
   int fd_ = -1;
 };
 
-// open(2) with O_CLOEXEC; errors as ErrorDeArchivo(errno, ruta).
-Descriptor AbreArchivo(const std::string& ruta, int flags, mode_t modo = 0);
+// open(2) with the <fcntl.h> flags, as sistema::Abre opens; errors as
+// ErrorDeArchivo(errno, ruta).
+Descriptor AbreArchivo(const std::string& ruta, int flags, unsigned modo = 0);
 
 // Writes datos[hecho..] to the end. `hecho` counts what reached the file, so
 // that a retry after an error goes on where the failed write stopped. Errors

@@ -2,7 +2,8 @@
 
 #include <cerrno>
 
-#include <sys/stat.h>
+#include "Sistema.h"
+#include "Texto.h"
 
 namespace velorina {
 
@@ -47,6 +48,7 @@ ErrorEjecucion ErrorClasico(int numero, const std::string& ruta) {
 namespace {
 
 int NumeroDeArchivo(int errnum) {
+  if (errnum == sistema::kErrCuota) return ErrDiscoLleno;
   switch (errnum) {
     case ENOENT:
     case ENOTDIR:
@@ -56,7 +58,6 @@ int NumeroDeArchivo(int errnum) {
     case EROFS:
     case ETXTBSY: return ErrPermisoDenegado;
     case ENOSPC:
-    case EDQUOT:
     case EFBIG: return ErrDiscoLleno;
     case EIO:
     case EPIPE: return ErrDispositivoES;
@@ -72,10 +73,10 @@ ErrorEjecucion ErrorDeArchivo(int errnum) { return ErrorClasico(NumeroDeArchivo(
 
 ErrorEjecucion ErrorDeArchivo(int errnum, const std::string& ruta) {
   if (errnum == ENOENT && !ruta.empty()) {
-    std::string::size_type p = ruta.find_last_of('/');
+    std::string::size_type p = ruta.find_last_of(SEPARADORES);
     std::string carpeta = p == std::string::npos ? std::string(".") : ruta.substr(0, p + 1);
-    struct stat st;
-    if (::stat(carpeta.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return ErrorClasico(ErrArchivoNoEncontrado, ruta);
+    sistema::Info info;
+    if (sistema::Consulta(carpeta, info) == 0 && info.carpeta) return ErrorClasico(ErrArchivoNoEncontrado, ruta);
   }
   return ErrorClasico(NumeroDeArchivo(errnum), ruta);
 }

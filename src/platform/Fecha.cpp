@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <ctime>
 
+#include "Sistema.h"
+
 namespace velorina {
 
 bool EsBisiesto(int a) { return (a % 4 == 0 && a % 100 != 0) || a % 400 == 0; }
@@ -16,9 +18,7 @@ int DiasDelMes(int a, int m) {
 bool EsFechaValida(int a, int m, int d) { return a >= 1 && a <= 9999 && d >= 1 && d <= DiasDelMes(a, m); }
 
 Fecha Hoy() {
-  std::time_t t = std::time(nullptr);
-  std::tm tm{};
-  localtime_r(&t, &tm);
+  const std::tm tm = sistema::HoraLocal(std::time(nullptr));
   return {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday};
 }
 

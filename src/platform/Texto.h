@@ -121,11 +121,14 @@ std::string ACp1252(std::string_view utf8);
 // points of the same value, so a round trip keeps every byte.
 std::string DeCp1252(std::string_view bytes);
 
-// Platform path separator.
+// Platform path separator, and the characters that end a folder's name in a
+// path (Windows takes "/" as well).
 #ifdef _WIN32
 inline constexpr char SEP = '\\';
+inline constexpr const char* SEPARADORES = "\\/";
 #else
 inline constexpr char SEP = '/';
+inline constexpr const char* SEPARADORES = "/";
 #endif
 
 }  // namespace velorina

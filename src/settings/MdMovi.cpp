@@ -1,19 +1,16 @@
 #include "MdMovi.h"
 
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 #include <string_view>
 #include <utility>
 #include <vector>
 
 #include <fcntl.h>
-#include <pwd.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "../platform/Archivo.h"
 #include "../platform/Errores.h"
+#include "../platform/Sistema.h"
 #include "../platform/Texto.h"
 
 namespace velorina {
@@ -130,24 +127,18 @@ bool EsUtf8(const std::vector<std::string>& lineas) {
 }
 
 bool EsArchivo(const std::string& ruta) {
-  struct stat st;
-  return ::stat(ruta.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+  sistema::Info info;
+  return sistema::Consulta(ruta, info) == 0 && info.normal;
 }
 
 // The folders of the user's settings file, made owner-only where missing.
 void CreaCarpetas(const std::string& ruta) {
   for (std::size_t p = ruta.find(SEP, 1); p != std::string::npos; p = ruta.find(SEP, p + 1)) {
     const std::string carpeta = ruta.substr(0, p);
-    struct stat st;
-    if (::stat(carpeta.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) continue;
-    if (::mkdir(carpeta.c_str(), 0700) != 0 && errno != EEXIST) throw ErrorDeArchivo(errno, carpeta);
+    sistema::Info info;
+    if (sistema::Consulta(carpeta, info) == 0 && info.carpeta) continue;
+    if (sistema::CreaCarpeta(carpeta, 0700) != 0 && errno != EEXIST) throw ErrorDeArchivo(errno, carpeta);
   }
-}
-
-std::string CarpetaPersonal() {
-  if (const char* home = std::getenv("HOME"); home && *home) return home;
-  if (const passwd* pw = ::getpwuid(::geteuid()); pw && pw->pw_dir && *pw->pw_dir) return pw->pw_dir;
-  return {};
 }
 
 // movi.ini holds the password in clear: a new file is created owner-only
@@ -156,10 +147,10 @@ std::string CarpetaPersonal() {
 // may change that. Emptied only once the mode is settled.
 Descriptor AbreIniPrivado(const std::string& ruta) {
   Descriptor fd = AbreArchivo(ruta, O_WRONLY | O_CREAT, 0600);
-  struct stat st;
-  if (::fstat(fd.fd(), &st) != 0) throw ErrorDeArchivo(errno, ruta);
-  if (st.st_uid == ::geteuid() && ::fchmod(fd.fd(), 0600) != 0) throw ErrorDeArchivo(errno, ruta);
-  if (::ftruncate(fd.fd(), 0) != 0) throw ErrorDeArchivo(errno, ruta);
+  sistema::Info info;
+  if (sistema::ConsultaFd(fd.fd(), info) != 0) throw ErrorDeArchivo(errno, ruta);
+  if (info.propio && sistema::CambiaModo(fd.fd(), 0600) != 0) throw ErrorDeArchivo(errno, ruta);
+  if (sistema::Trunca(fd.fd(), 0) != 0) throw ErrorDeArchivo(errno, ruta);
   return fd;
 }
 
@@ -174,27 +165,15 @@ std::string RutaAplicacion(const std::string& directorio) {
 std::string RutaIni(const MdMovi& m) { return m.RutaConfig.empty() ? m.RutaApp + "movi.ini" : m.RutaConfig; }
 
 std::string RutaIniUsuario() {
-  // A relative XDG_CONFIG_HOME is invalid and ignored, as the XDG rules say.
-  const char* xdg = std::getenv("XDG_CONFIG_HOME");
-  std::string base = xdg && *xdg == SEP ? std::string(xdg) : std::string();
-  if (base.empty()) {
-    const std::string home = CarpetaPersonal();
-    if (home.empty()) return {};
-    base = home + SEP + ".config";
-  }
+  std::string base = sistema::CarpetaAjustes();
+  if (base.empty()) return {};
   if (base.back() != SEP) base += SEP;
   return base + "velorina" + SEP + "movi.ini";
 }
 
-// A folder under /usr is never written at run time (it belongs to the
-// package manager), even by root, who may write anywhere.
-bool CarpetaEscribible(const std::string& carpeta) {
-  return !carpeta.starts_with("/usr/") && ::access(carpeta.c_str(), W_OK) == 0;
-}
-
 std::string CarpetaSalida(const MdMovi& m) {
-  if (CarpetaEscribible(m.RutaApp)) return m.RutaApp;
-  const std::string home = CarpetaPersonal();
+  if (sistema::CarpetaEscribible(m.RutaApp)) return m.RutaApp;
+  const std::string home = sistema::CarpetaPersonal();
   return home.empty() ? m.RutaApp : RutaAplicacion(home);
 }
 
@@ -203,7 +182,7 @@ void UbicaIni(MdMovi& m) {
   const std::string usuario = RutaIniUsuario();
   if (EsArchivo(junto) || usuario.empty()) m.RutaConfig = junto;
   else if (EsArchivo(usuario)) m.RutaConfig = usuario;
-  else m.RutaConfig = CarpetaEscribible(m.RutaApp) ? junto : usuario;
+  else m.RutaConfig = sistema::CarpetaEscribible(m.RutaApp) ? junto : usuario;
 }
 
 bool LeeConexion(MdMovi& m, Interlocutor& interlocutor) { return LeeConexionDe(RutaIni(m), m, interlocutor); }

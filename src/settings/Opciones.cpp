@@ -3,10 +3,8 @@
 #include <string_view>
 #include <vector>
 
-#include <dirent.h>
-#include <sys/stat.h>
-
 #include "../platform/Fecha.h"
+#include "../platform/Sistema.h"
 #include "../platform/Texto.h"
 
 namespace velorina {
@@ -45,36 +43,16 @@ bool Coincide(std::string_view patron, std::string_view nombre) {
 }
 
 bool Existe(const std::string& ruta) {
-  struct stat st;
-  return ::stat(ruta.c_str(), &st) == 0;
+  sistema::Info info;
+  return sistema::Consulta(ruta, info) == 0;
 }
-
-class Carpeta {
- public:
-  explicit Carpeta(const std::string& ruta) : d_(::opendir(ruta.c_str())) {}
-  ~Carpeta() {
-    if (d_) ::closedir(d_);
-  }
-  Carpeta(const Carpeta&) = delete;
-  Carpeta& operator=(const Carpeta&) = delete;
-  // The next name, or nullptr at the end (or when the folder could not be read).
-  const char* Siguiente() {
-    if (!d_) return nullptr;
-    const dirent* e = ::readdir(d_);
-    return e ? e->d_name : nullptr;
-  }
-
- private:
-  DIR* d_;
-};
 
 // `hecho` is the path of the parts before `i`, wildcards already resolved.
 bool Recorre(const std::string& hecho, const std::vector<std::string>& partes, std::size_t i) {
   if (i == partes.size()) return Existe(hecho);
   const std::string antes = i == 0 ? std::string() : hecho + SEP;
   if (!TieneComodin(partes[i])) return Recorre(antes + partes[i], partes, i + 1);
-  Carpeta carpeta(i == 0 ? std::string(".") : (hecho.empty() ? std::string(1, SEP) : hecho));
-  while (const char* nombre = carpeta.Siguiente())
+  for (const std::string& nombre : sistema::Nombres(i == 0 ? std::string(".") : (hecho.empty() ? std::string(1, SEP) : hecho)))
     if (Coincide(partes[i], nombre) && Recorre(antes + nombre, partes, i + 1)) return true;
   return false;
 }

@@ -2,8 +2,6 @@
 
 #include <fcntl.h>
 #include <sqlite3.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -12,6 +10,7 @@
 #include <vector>
 
 #include "../../Errores.h"
+#include "../../Sistema.h"
 #include "CatalogoJet.h"
 
 namespace velorina::jet {
@@ -34,23 +33,23 @@ constexpr std::size_t kVersion = 0x14;
 
 ArchivoJet::ArchivoJet(std::string ruta, const Decodificador& formato)
     : ruta_(std::move(ruta)), formato_(formato) {
-  fd_ = ::open(ruta_.c_str(), O_RDONLY | O_CLOEXEC);
+  fd_ = sistema::Abre(ruta_, O_RDONLY);
   if (fd_ < 0) NoSeLee(ruta_, std::strerror(errno));
   try {
-    struct stat st {};
-    if (::fstat(fd_, &st) != 0) NoSeLee(ruta_, std::strerror(errno));
-    const auto tamano = static_cast<std::uint64_t>(st.st_size);
+    sistema::Info info;
+    if (sistema::ConsultaFd(fd_, info) != 0) NoSeLee(ruta_, std::strerror(errno));
+    const auto tamano = static_cast<std::uint64_t>(info.tamano);
     if (tamano % formato_.TamanoPagina() != 0)
       Danado(ruta_, "su largo no es un número entero de páginas (está truncado)");
     paginas_ = tamano / formato_.TamanoPagina();
     LeeTablas();
   } catch (...) {
-    ::close(fd_);
+    sistema::Cierra(fd_);
     throw;
   }
 }
 
-ArchivoJet::~ArchivoJet() { ::close(fd_); }
+ArchivoJet::~ArchivoJet() { sistema::Cierra(fd_); }
 
 // Page 0 is the database's own, of the version the decoder reads.
 void ArchivoJet::CompruebaCabecera() const {
@@ -131,11 +130,11 @@ std::uint32_t ArchivoJet::LeeVarias(std::uint32_t n, std::uint32_t k, std::uint8
   // Past the pages the file had when opened only `n` itself is tried, so a
   // file cut short since says so.
   k = n < paginas_ ? static_cast<std::uint32_t>(std::min<std::uint64_t>(k, paginas_ - n)) : 1;
-  auto desde = static_cast<off_t>(n) * static_cast<off_t>(tamano);
+  const auto desde = static_cast<std::int64_t>(n) * static_cast<std::int64_t>(tamano);
   const std::size_t total = k * tamano;
   std::size_t hecho = 0;
   while (hecho < total) {
-    ssize_t r = ::pread(fd_, destino + hecho, total - hecho, desde + static_cast<off_t>(hecho));
+    const long long r = sistema::LeeEn(fd_, destino + hecho, total - hecho, desde + static_cast<std::int64_t>(hecho));
     if (r < 0 && errno == EINTR) continue;
     if (r < 0) throw ErrorJet("no se pudo leer la página " + std::to_string(n) + ": " + std::strerror(errno));
     if (r == 0) break;

@@ -1,12 +1,11 @@
 #include "PaginaJet3.h"
 
-#include <iconv.h>
-
 #include <array>
 #include <cstring>
 #include <map>
 #include <mutex>
 
+#include "../../Sistema.h"
 #include "../../Texto.h"
 
 namespace velorina::jet {
@@ -91,7 +90,8 @@ bool FilaJet3::Campo(const ColumnaJet& c, Bytes& datos) const {
 }
 
 // Each byte's UTF-8 in one Windows code page, made once: Windows-1252 by the
-// program's own table, the other ones of one byte a character by iconv.
+// program's own table, the other ones of one byte a character by the system's
+// converter.
 class TablaCodigo {
  public:
   explicit TablaCodigo(int codigo) {
@@ -100,20 +100,13 @@ class TablaCodigo {
       return;
     }
     const bool unByte = codigo == 874 || (codigo >= 1250 && codigo <= 1258);
-    iconv_t cd = unByte ? iconv_open("UTF-8", ("CP" + std::to_string(codigo)).c_str()) : reinterpret_cast<iconv_t>(-1);
-    if (cd == reinterpret_cast<iconv_t>(-1))
+    const auto tabla = unByte ? sistema::TablaCodigo(codigo) : std::nullopt;
+    if (!tabla)
       Falla("su texto está en la página de códigos " + std::to_string(codigo) + ", que este programa no lee");
     for (std::size_t b = 0; b < 256; ++b) {
-      char entrada = static_cast<char>(b), salida[8];
-      char* in = &entrada;
-      char* out = salida;
-      std::size_t quedan = 1, libres = sizeof salida;
-      iconv(cd, nullptr, nullptr, nullptr, nullptr);
-      bool bien = iconv(cd, &in, &quedan, &out, &libres) != static_cast<std::size_t>(-1) && quedan == 0 &&
-                  out - salida <= 3;
-      Pon(b, bien ? std::string(salida, out) : std::string("\xEF\xBF\xBD"));  // U+FFFD where it has none
+      const std::string& c = (*tabla)[b];
+      Pon(b, !c.empty() && c.size() <= 3 ? c : std::string("\xEF\xBF\xBD"));  // U+FFFD where it has none
     }
-    iconv_close(cd);
   }
 
   // At most three bytes of UTF-8 per byte read.

@@ -3,7 +3,7 @@
 // own cost (bench/piso.cpp), so the two always ask for the same.
 #pragma once
 
-#include <sql.h>
+#include "Odbc.h"
 
 namespace velorina::odbc {
 

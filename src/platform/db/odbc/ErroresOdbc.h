@@ -2,9 +2,7 @@
 // and the driver's number and message, without secrets.
 #pragma once
 
-#include <sql.h>
-#include <sqlext.h>
-#include <sqlucode.h>
+#include "Odbc.h"
 
 #include <string>
 #include <string_view>
