@@ -17,10 +17,20 @@ endforeach()
 # build's (VELORINA_LINUX_BIN, e.g. build/bin); empty when there is none.
 set(VELORINA_LINUX_BIN "" CACHE PATH "Folder of the Linux build's programs")
 
+# Tests that check what only Linux has, left out on Windows:
+# - settings: XDG_CONFIG_HOME and ~/.config, /usr, file modes, "/" paths
+#   (Windows keeps movi.ini beside the program or in %APPDATA%\velorina);
+# - a folder name with "?" (not allowed in Windows names).
+set(VELORINA_FILTRO_prueba_settings "Ubicacion.*:Disco.*:Opciones.ValoresGrabadosYPorDefecto")
+set(VELORINA_FILTRO_prueba_platform_db "SqliteTest.LeeValoresPorTipoDeclarado")
+
 # gtest_discover_tests(target [TEST_PREFIX p] [PROPERTIES k v …] …): one
 # entry `<p>todo` running the whole program.
 function(gtest_discover_tests objetivo)
   cmake_parse_arguments(A "" "TEST_PREFIX;DISCOVERY_TIMEOUT" "PROPERTIES;EXTRA_ARGS" ${ARGN})
+  if(VELORINA_FILTRO_${objetivo})
+    list(APPEND A_EXTRA_ARGS "--gtest_filter=-${VELORINA_FILTRO_${objetivo}}")
+  endif()
   add_test(NAME ${A_TEST_PREFIX}todo COMMAND ${objetivo} ${A_EXTRA_ARGS})
   if(A_PROPERTIES)
     set_tests_properties(${A_TEST_PREFIX}todo PROPERTIES ${A_PROPERTIES})

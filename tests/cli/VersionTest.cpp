@@ -9,7 +9,8 @@
 namespace {
 
 TEST(Version, SoloLaVersion) {
-  const std::string orden = std::string("'") + VELORINA_EXPORT + "' --version";
+  // Double quotes: the same for sh and for cmd.exe.
+  const std::string orden = std::string("\"") + VELORINA_EXPORT + "\" --version";
   std::unique_ptr<FILE, int (*)(FILE*)> tubo(::popen(orden.c_str(), "r"), ::pclose);
   ASSERT_NE(tubo, nullptr);
   std::string salida;

@@ -1,8 +1,5 @@
 #include "Fixtura.h"
 
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <atomic>
 #include <filesystem>
 #include <fstream>
@@ -10,6 +7,7 @@
 #include <stdexcept>
 
 #include "Destino.h"
+#include "platform/Sistema.h"
 #include "platform/Texto.h"
 
 namespace velorina::prueba {
@@ -47,7 +45,7 @@ std::string NombreSql(const std::string& nombre) {
 DirTemporal::DirTemporal(const std::string& nombre) {
   static std::atomic<int> contador{0};
   auto base = std::filesystem::temp_directory_path() /
-              ("velorina-" + std::to_string(getpid()) + "-" + std::to_string(contador++) + "-" + nombre);
+              ("velorina-" + std::to_string(sistema::Proceso()) + "-" + std::to_string(contador++) + "-" + nombre);
   std::filesystem::remove_all(base);
   std::filesystem::create_directories(base);
   ruta_ = base.string();
@@ -113,7 +111,7 @@ MdMovi CargaPostgres(const Fixtura& f, const std::string& nombre) {
 MdMovi CargaPostgres(const Escritor& escribe, const std::string& nombre) {
   auto servidor = ServidorPg();
   if (!servidor) throw std::runtime_error("no hay servidor PostgreSQL de prueba");
-  std::string propio = "f" + std::to_string(getpid()) + "_" + NombreSql(nombre);
+  std::string propio = "f" + std::to_string(sistema::Proceso()) + "_" + NombreSql(nombre);
   std::string lector = "l" + propio.substr(1);
   escribe(*datos::DestinoPostgres(*servidor, propio, lector));
   MdMovi m;
@@ -141,32 +139,6 @@ void Escribe(const std::string& ruta, const std::string& bytes) {
   std::ofstream out(ruta, std::ios::binary | std::ios::trunc);
   out << bytes;
   if (!out.flush()) throw std::runtime_error("no se pudo escribir " + ruta);
-}
-
-int EnProcesoHijo(const std::function<int()>& cuerpo) {
-  const pid_t hijo = ::fork();
-  if (hijo < 0) {
-    ADD_FAILURE() << "fork failed";
-    return -1;
-  }
-  if (hijo == 0) {
-    int r = 99;
-    try {
-      r = cuerpo();
-    } catch (...) {
-    }
-    ::_exit(r);
-  }
-  int estado = 0;
-  if (::waitpid(hijo, &estado, 0) != hijo) {
-    ADD_FAILURE() << "waitpid failed";
-    return -1;
-  }
-  if (!WIFEXITED(estado)) {
-    ADD_FAILURE() << "the child was ended by signal " << WTERMSIG(estado);
-    return -1;
-  }
-  return WEXITSTATUS(estado);
 }
 
 }  // namespace velorina::prueba

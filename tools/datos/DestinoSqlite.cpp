@@ -29,7 +29,10 @@ class DestinoArchivos final : public Destino {
       std::filesystem::path ruta = std::filesystem::path(directorio) / NombreArchivo(b, anio);
       std::filesystem::remove(ruta);
       sqlite3* db = nullptr;
-      int rc = sqlite3_open_v2(ruta.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+      // SQLite takes names in UTF-8 on every system.
+      const std::u8string u8 = ruta.u8string();
+      const std::string nombre(u8.begin(), u8.end());
+      int rc = sqlite3_open_v2(nombre.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
       bases_[Indice(b)] = db;
       if (rc != SQLITE_OK) Falla(db, ruta.string());
       // One transaction and no journal: a failed run leaves a file to replace.

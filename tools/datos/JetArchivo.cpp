@@ -1,7 +1,6 @@
 #include "JetArchivo.h"
 
 #include <fcntl.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -9,6 +8,7 @@
 #include <limits>
 #include <stdexcept>
 
+#include "platform/Sistema.h"
 #include "platform/Texto.h"
 
 namespace velorina::datos::jet {
@@ -88,12 +88,12 @@ std::int64_t DiasCiviles(std::int64_t a, int m, int d) {
 class Disco {
  public:
   Disco(const std::string& ruta, std::size_t pagina) : ruta_(ruta), pagina_(pagina) {
-    fd_ = ::open(ruta.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    fd_ = sistema::Abre(ruta, O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (fd_ < 0) Falla(ruta + ": " + std::strerror(errno));
     tanda_.reserve(kTanda * pagina_);
   }
   ~Disco() {
-    if (fd_ >= 0) ::close(fd_);
+    if (fd_ >= 0) sistema::Cierra(fd_);
   }
   Disco(const Disco&) = delete;
   Disco& operator=(const Disco&) = delete;
@@ -110,7 +110,7 @@ class Disco {
     Vacia();
     int fd = fd_;
     fd_ = -1;
-    if (::close(fd) != 0) Falla(ruta_ + ": " + std::strerror(errno));
+    if (sistema::Cierra(fd) != 0) Falla(ruta_ + ": " + std::strerror(errno));
   }
 
  private:
@@ -123,9 +123,10 @@ class Disco {
 
   void Vacia() {
     std::size_t hecho = 0;
-    const off_t base = static_cast<off_t>(primera_) * static_cast<off_t>(pagina_);
+    const auto base = static_cast<std::int64_t>(primera_) * static_cast<std::int64_t>(pagina_);
     while (hecho < tanda_.size()) {
-      ssize_t n = ::pwrite(fd_, tanda_.data() + hecho, tanda_.size() - hecho, base + static_cast<off_t>(hecho));
+      const long long n = sistema::EscribeEn(fd_, tanda_.data() + hecho, tanda_.size() - hecho,
+                                             base + static_cast<std::int64_t>(hecho));
       if (n < 0 && errno == EINTR) continue;
       if (n <= 0) Falla(ruta_ + ": " + std::strerror(n < 0 ? errno : ENOSPC));
       hecho += static_cast<std::size_t>(n);

@@ -1,4 +1,5 @@
 // A child process fed through its standard input (psql for loading).
+// Proceso.cpp spawns it on POSIX systems, ProcesoWindows.cpp on Windows.
 #pragma once
 
 #include <cstdio>
@@ -22,6 +23,7 @@ class Proceso {
 
  private:
   pid_t pid_ = -1;
+  void* manija_ = nullptr;  // Windows: the child's process handle
   std::FILE* entrada_ = nullptr;
 };
 

@@ -11,6 +11,7 @@
 #include "Destino.h"
 #include "Fixtura.h"
 #include "platform/Errores.h"
+#include "platform/Texto.h"
 #include "platform/db/Conexion.h"
 #include "settings/MdMovi.h"
 
@@ -115,7 +116,7 @@ TEST(TablaQueFalta, TrasUnaAperturaFallidaSeNombraLaConexion) {
     MdMovi cfg;
     std::string base, etiqueta;
   };
-  const Caso casos[] = {{jet, "dbcon25.mdb", dir.ruta() + "/dbcon25.mdb"},
+  const Caso casos[] = {{jet, "dbcon25.mdb", dir.ruta() + velorina::SEP + "dbcon25.mdb"},
                         {sql, "dbcon", "fuente_que_no_existe.dbcon"}};
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.etiqueta);
