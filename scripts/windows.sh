@@ -83,6 +83,21 @@ clave_qt() {
     dpkg-query -W -f='${Version}\n' qt6-base-dev-tools; } | sha256sum | cut -c1-16
 }
 
+# Platform plug-ins the programs never load: not built (a quarter of an hour).
+QT_SIN_PLATAFORMAS="direct2d minimal offscreen"
+
+# What Qt builds by default, less those plug-ins.
+objetivos_qt() {
+  local excluir; excluir="$(sed 's/ /|/g' <<<"q$QT_SIN_PLATAFORMAS" | sed 's/|/|q/g')"
+  expande() {
+    local t
+    for t in $(ninja -C "$1" -t query "$2" | sed -n '/input:/,/outputs:/{/input:\|outputs:/d;s/^[ |]*//;p}'); do
+      case "$t" in */all) expande "$1" "$t" ;; *) echo "$t" ;; esac
+    done
+  }
+  expande "$1" all | sort -u | grep -vE "plugins/platforms/($excluir)\.dll"
+}
+
 qt_hecho() {
   [ -f "$QT_PREFIJO/.velorina-clave" ] && [ "$(cat "$QT_PREFIJO/.velorina-clave")" = "$(clave_qt 2>/dev/null)" ]
 }
@@ -113,8 +128,10 @@ construir_qt() {
     echo "$clave" >"$obra/.velorina-clave"
   fi
   paso "Compilando Qt para Windows (35-40 min con 2 núcleos libres; registro: $obra/build.log)"
-  local inicio=$SECONDS
-  nice -n 15 cmake --build "$obra" --parallel "$TRABAJOS" >>"$obra/build.log" 2>&1 &
+  local inicio=$SECONDS objetivos
+  mapfile -t objetivos < <(objetivos_qt "$obra")
+  nice -n "${VELORINA_QT_NICE:-15}" cmake --build "$obra" --parallel "$TRABAJOS" --target "${objetivos[@]}" \
+    >>"$obra/build.log" 2>&1 &
   local pid=$!
   while kill -0 "$pid" 2>/dev/null; do
     sleep 20
@@ -123,6 +140,8 @@ construir_qt() {
   done
   echo
   wait "$pid" || { tail -40 "$obra/build.log"; falla "la compilación de Qt falló"; }
+  local p
+  for p in $QT_SIN_PLATAFORMAS; do : >"$obra/src/plugins/platforms/$p/cmake_install.cmake"; done
   cmake --install "$obra" >"$obra/install.log" 2>&1 || { tail -40 "$obra/install.log"; falla "instalar Qt falló"; }
   echo "$clave" >"$QT_PREFIJO/.velorina-clave"
   rm -rf "$obra"
@@ -327,8 +346,12 @@ captura() {
   ventana="$(espera_ventana "Interface Velorina" 90)" || { kill "$xvfb"; falla "la ventana no apareció"; }
   xdotool windowactivate --sync "$ventana" 2>/dev/null || xdotool windowfocus "$ventana"
   sleep 2
-  xdotool key alt+o; sleep 1; xdotool key m; sleep 3
-  xdotool key alt+a; sleep "${CAPTURA_ESPERA:-8}"
+  # Opciones > Exportar Comprobantes; from the folder field, Tab to the two dates (the whole
+  # sample year), then Aceptar.
+  xdotool key alt+o; sleep 1; xdotool key m; sleep 4
+  xdotool key Tab Tab Tab Home; xdotool type --delay 80 "0101$anio"
+  xdotool key Tab Home; xdotool type --delay 80 "3112$anio"
+  sleep 1; xdotool key alt+a; sleep "${CAPTURA_ESPERA:-10}"
   mkdir -p "$(dirname "$CAPTURA")"
   xwd -root -silent -display ":$n" | xwdtopnm 2>/dev/null | pnmtopng >"$CAPTURA"
   echo "  $CAPTURA"
