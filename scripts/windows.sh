@@ -355,8 +355,19 @@ captura() {
   mkdir -p "$(dirname "$CAPTURA")"
   xwd -root -silent -display ":$n" | xwdtopnm 2>/dev/null | pnmtopng >"$CAPTURA"
   echo "  $CAPTURA"
-  ls -la "$d/Velorina"/Con*.txt 2>/dev/null || true
-  xdotool key alt+s 2>/dev/null || true
+  # The file the window wrote is the Linux build's, byte for byte (when that build is there).
+  local salida="$d/Velorina/Con0101$anio-3112$anio" linux="$RAIZ/build/bin/velorina-export"
+  [ -f "$salida" ] || falla "la exportación no escribió $salida"
+  if [ -x "$linux" ]; then
+    printf '{TYPE}=JET\r\n{SERVER}=%s/\r\n{DBNAME}=dbcon%s.mdb\r\n{USERNAME}=\r\n{PASSWORD}=\r\n' \
+      "$d/datos" "${anio:2}" >"$d/movi-linux.ini"
+    "$linux" comprobantes --ini "$d/movi-linux.ini" --desde "01-01-$anio" --hasta "31-12-$anio" \
+      --salida "$d/linux.txt" >/dev/null
+    cmp "$d/linux.txt" "$salida" || falla "la exportación de Windows difiere de la de Linux"
+    echo "  $(basename "$salida"): los mismos bytes que velorina-export de Linux ($(wc -c <"$salida") bytes)"
+  fi
+  # Salir in the window, then Opciones > Salir: the program ends as a user ends it.
+  xdotool key alt+s; sleep 1; xdotool key alt+o; sleep 1; xdotool key s; sleep 3
   wineserver -k 2>/dev/null || true
   wait "$programa" 2>/dev/null || true
   kill "$xvfb" 2>/dev/null || true
