@@ -20,9 +20,16 @@ set(VELORINA_LINUX_BIN "" CACHE PATH "Folder of the Linux build's programs")
 # Tests that check what only Linux has, left out on Windows:
 # - settings: XDG_CONFIG_HOME and ~/.config, /usr, file modes, "/" paths
 #   (Windows keeps movi.ini beside the program or in %APPDATA%\velorina);
-# - a folder name with "?" (not allowed in Windows names).
+# - a folder name with "?" (not allowed in Windows names);
+# - tests that load the server through psql: under Wine a Linux psql cannot
+#   be fed through a pipe. The server path itself (odbc32 -> the host's
+#   unixODBC -> psqlODBC) is compared with Linux by windows.mismos_bytes,
+#   on data the Linux build loads.
 set(VELORINA_FILTRO_prueba_settings "Ubicacion.*:Disco.*:Opciones.ValoresGrabadosYPorDefecto")
-set(VELORINA_FILTRO_prueba_platform_db "SqliteTest.LeeValoresPorTipoDeclarado")
+set(VELORINA_FILTRO_prueba_platform_db
+    "SqliteTest.LeeValoresPorTipoDeclarado:AmbosProveedores.*:Odbc.*:Muestra.LasMismasFilasEnElServidor:TablaQueFalta.UnMensajeEnCadaProveedorYLectura")
+set(VELORINA_FILTRO_prueba_export
+    "*/Postgres:ImportesGrandes.LosDosProveedoresEscribenLoMismo:MemoriaServidor.*:Muestra.LosTresProveedoresDanLosMismosArchivos")
 
 # gtest_discover_tests(target [TEST_PREFIX p] [PROPERTIES k v …] …): one
 # entry `<p>todo` running the whole program.

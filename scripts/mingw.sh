@@ -13,7 +13,6 @@
 # Sourced (`source scripts/mingw.sh`), it only defines the functions:
 #   mingw_instala, mingw_sqlite (prints the prefix), mingw_configura DIR ARGS…,
 #   mingw_wine_prefijo DIR (a private WINEPREFIX, exported).
-set -euo pipefail
 
 MINGW_RAIZ=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 MINGW_CACHE=${VELORINA_CACHE_WINDOWS:-${XDG_CACHE_HOME:-$HOME/.cache}/velorina-windows}
@@ -67,9 +66,15 @@ mingw_instala() {
 # Builds SQLite for Windows from Debian's source package (its patches
 # applied) unless the cache has this version; prints the install prefix
 # (include/sqlite3.h, lib/libsqlite3.a).
-mingw_sqlite() {
+mingw_sqlite() (
+  set -euo pipefail
   local version
   version=$(apt-cache showsrc sqlite3 2>/dev/null | sed -n 's/^Version: //p' | sort -V | tail -1)
+  if [ -z "$version" ]; then
+    # A deb-src entry whose lists were never fetched.
+    _mingw_root apt-get -o DPkg::Lock::Timeout=900 update -qq >&2
+    version=$(apt-cache showsrc sqlite3 2>/dev/null | sed -n 's/^Version: //p' | sort -V | tail -1)
+  fi
   [ -n "$version" ] || { echo "mingw.sh: sin fuente de sqlite3 (¿falta deb-src?)" >&2; return 1; }
   local prefijo="$MINGW_CACHE/sqlite-$version"
   if [ -f "$prefijo/lib/libsqlite3.a" ] && [ -f "$prefijo/include/sqlite3.h" ]; then
@@ -99,7 +104,7 @@ mingw_sqlite() {
   )
   rm -rf "$obra"
   echo "$prefijo"
-}
+)
 
 # A Wine prefix of its own under `dir`, quiet and without a display.
 mingw_wine_prefijo() {
@@ -114,7 +119,8 @@ mingw_wine_prefijo() {
   fi
 }
 
-# Configures `dir` for Windows; further arguments go to cmake.
+# Configures `dir` for Windows; further arguments go to cmake (Qt's prefix in
+# CMAKE_PREFIX_PATH, say: SQLite is named by its two paths).
 mingw_configura() {
   local dir=$1
   shift
@@ -122,7 +128,6 @@ mingw_configura() {
   sqlite=$(mingw_sqlite)
   cmake -S "$MINGW_RAIZ" -B "$dir" -G Ninja \
     -DCMAKE_TOOLCHAIN_FILE="$MINGW_RAIZ/cmake/mingw-w64.cmake" \
-    -DCMAKE_PREFIX_PATH="$sqlite" \
     -DSQLite3_INCLUDE_DIR="$sqlite/include" -DSQLite3_LIBRARY="$sqlite/lib/libsqlite3.a" \
     -DVELORINA_GUI=OFF "$@"
 }
@@ -166,5 +171,6 @@ _mingw_principal() {
 }
 
 if [ "${BASH_SOURCE[0]}" = "$0" ]; then
+  set -euo pipefail
   _mingw_principal "$@"
 fi

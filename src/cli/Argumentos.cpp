@@ -2,6 +2,8 @@
 
 #include <string_view>
 
+#include "platform/Sistema.h"
+
 namespace velorina::cli {
 
 namespace {
@@ -171,7 +173,7 @@ std::string Uso() {
          "  --resumen        escribe el resumen de la exportación en la salida de errores\n"
          "                   (en una terminal se escribe siempre)\n"
          "  --ini RUTA       archivo de conexión (por defecto movi.ini junto al programa si\n"
-         "                   existe, si no ~/.config/velorina/movi.ini)\n"
+         "                   existe, si no " + std::string(sistema::kAyudaIniUsuario) + ")\n"
          "  --help           muestra esta ayuda\n"
          "\n"
          "Opciones de conexion:\n"
@@ -184,12 +186,12 @@ std::string Uso() {
          "  nunca de la línea de órdenes.\n"
          "\n"
          "El archivo se escribe en un temporal oculto de la misma carpeta (.NOMBRE.XXXXXX.parcial)\n"
-         "que lo reemplaza solo al terminar: un error, Ctrl+C, SIGTERM o SIGHUP dejan el archivo\n"
+         "que lo reemplaza solo al terminar: un error, " + sistema::kAyudaInterrupciones + " dejan el archivo\n"
          "anterior como estaba.\n"
          "\n"
          "Estado de salida: 0 correcto, 1 error durante la exportación, 2 uso, conexión, fechas o\n"
-         "zonas incorrectas, 3 el archivo existe y no se pidió --reemplazar; interrumpido por una\n"
-         "señal, el de esa señal.\n";
+         "zonas incorrectas, 3 el archivo existe y no se pidió --reemplazar; " + sistema::kAyudaEstadoInterrumpido +
+         "\n";
 }
 
 std::string ErrorDeUso(const std::string& problema) {

@@ -25,6 +25,11 @@ namespace velorina::sistema {
 extern const int kErrCuota;
 // The null device's name: /dev/null, NUL.
 extern const char* const kNulo;
+// The command line's help, where it differs: the user's settings file, what
+// interrupts a run, and the exit status it then leaves.
+extern const char* const kAyudaIniUsuario;
+extern const char* const kAyudaInterrupciones;
+extern const char* const kAyudaEstadoInterrumpido;
 
 // open(2) with close-on-exec; EINTR retried. `modo` applies to a new file.
 int Abre(const std::string& ruta, int flags, unsigned modo = 0);

@@ -20,6 +20,9 @@ namespace velorina::sistema {
 
 const int kErrCuota = EDQUOT;
 const char* const kNulo = "/dev/null";
+const char* const kAyudaIniUsuario = "~/.config/velorina/movi.ini";
+const char* const kAyudaInterrupciones = "Ctrl+C, SIGTERM o SIGHUP";
+const char* const kAyudaEstadoInterrumpido = "interrumpido por una\nseñal, el de esa señal.";
 
 int Abre(const std::string& ruta, int flags, unsigned modo) {
   int fd;

@@ -26,6 +26,9 @@ namespace velorina::sistema {
 
 const int kErrCuota = -1;
 const char* const kNulo = "NUL";
+const char* const kAyudaIniUsuario = "%APPDATA%\\velorina\\movi.ini";
+const char* const kAyudaInterrupciones = "Ctrl+C o cerrar la consola";
+const char* const kAyudaEstadoInterrumpido = "interrumpido con\nCtrl+C o al cerrar la consola, 0xC000013A.";
 
 namespace {
 

@@ -8,6 +8,7 @@
 # LINUX_BIN holds velorina-export and velorina-muestra (they make the data);
 # WINDOWS_BIN velorina-export.exe. WINEPREFIX and the like come from outside.
 set -euo pipefail
+trap 'echo "mismos-bytes: falló (estado $?): $BASH_COMMAND" >&2' ERR
 linux=${1:?LINUX_BIN} windows=${2:?WINDOWS_BIN} trabajo=${3:?TRABAJO}
 exe="$windows/velorina-export.exe"
 rm -rf "$trabajo"

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <optional>
@@ -207,6 +208,20 @@ bool Contiene(const std::string& texto, const char* parte) {
   return MayusculasAscii(texto).find(parte) != std::string::npos;
 }
 
+// The SQL Server driver taken when no data source has the server's name.
+// Windows (odbc32) always has "SQL Server"; Microsoft's "ODBC Driver 17/18
+// for SQL Server" and the Native Client, when installed, speak newer
+// protocols and come first, the newest first; Linux has FreeTDS (or
+// Microsoft's driver). 0: not a SQL Server driver.
+int Preferencia(const std::string& controlador) {
+  const std::string d = MayusculasAscii(controlador);
+  if (d.starts_with("ODBC DRIVER ") && d.ends_with(" FOR SQL SERVER"))
+    return 100 + std::atoi(d.c_str() + std::strlen("ODBC DRIVER "));
+  if (d.find("SQL SERVER NATIVE CLIENT") != std::string::npos) return 50;
+  if (d == "SQL SERVER") return 20;
+  return Contiene(d, "FREETDS") || Contiene(d, "SQL SERVER") ? 10 : 0;
+}
+
 std::string CadenaOdbc(Entorno& entorno, const CadenaConexion& c) {
   std::string servidor = std::string(Trim(c.ValorO("Data Source")));
   std::string catalogo = c.ValorO("Initial Catalog");
@@ -219,9 +234,20 @@ std::string CadenaOdbc(Entorno& entorno, const CadenaConexion& c) {
     if (Contiene(o.controlador, "POSTGRES") || Contiene(o.controlador, "PSQLODBC")) r += kPsqlFlujo;
     return r;
   }
+  std::string elegido;
+  int mejor = 0;
   for (const std::string& d : Controladores(entorno.h))
-    if (Contiene(d, "FREETDS") || Contiene(d, "SQL SERVER"))
-      return "DRIVER=" + Llaves(d) + ";SERVER=" + Llaves(servidor) + base + credenciales;
+    if (const int p = Preferencia(d); p > mejor) {
+      mejor = p;
+      elegido = d;
+    }
+  if (mejor > 0) {
+    // Driver 18 encrypts by default and refuses the self-signed certificate
+    // a SQL Server has out of the box; the older drivers, like SQLOLEDB,
+    // encrypt only when the server asks.
+    const std::string cifrado = mejor >= 118 ? ";Encrypt=no" : "";
+    return "DRIVER=" + Llaves(elegido) + ";SERVER=" + Llaves(servidor) + base + credenciales + cifrado;
+  }
   throw ErrorEjecucion(ErrProveedorSinNumero,
                        "No hay un origen de datos ODBC llamado '" + servidor +
                            "' ni un controlador ODBC de SQL Server instalado (FreeTDS u ODBC Driver 17/18 for SQL "
