@@ -46,7 +46,7 @@ _mingw_deb_src() {
 
 mingw_instala() {
   local paquetes=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix wine wine64 dpkg-dev tcl googletest
-                  cmake ninja-build diffutils)
+                  cmake ninja-build diffutils python3)
   local faltan=() p
   for p in "${paquetes[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || faltan+=("$p")
