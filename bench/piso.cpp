@@ -10,6 +10,7 @@
 #include <sql.h>
 #include <sqlext.h>
 
+#include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -140,6 +141,10 @@ long long Consulta(const std::string& cadena, const std::string& sql) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // psqlODBC hands SQL_C_CHAR over without a detour through wide characters
+  // only when the locale's encoding is the connection's; in the "C" locale
+  // it converts every text, which the exporter's profile never shows.
+  std::setlocale(LC_CTYPE, "");
   if (argc < 5 || (argc - 3) % 2 != 0) {
     std::fprintf(stderr, "uso: velorina-piso DSN USUARIO BASE SQL [BASE SQL...]\n");
     return 2;

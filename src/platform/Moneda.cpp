@@ -63,8 +63,11 @@ bool LeeMonedaServidor(std::string_view t, Moneda& m) {
   if (negativo) ++p;
   const char* inicio = p;
   std::int64_t v = 0;
-  while (p < fin && static_cast<unsigned>(*p - '0') < 10) v = v * 10 + (*p++ - '0');
-  if (p == inicio || p - inicio > 14) return false;
+  for (; p < fin && static_cast<unsigned>(*p - '0') < 10; ++p) {
+    if (p - inicio == 14) return false;  // longer: the general reading decides
+    v = v * 10 + (*p - '0');
+  }
+  if (p == inicio) return false;
   int escala = 10000;
   if (p < fin) {
     if (*p++ != '.' || p == fin || fin - p > 4) return false;

@@ -16,14 +16,8 @@ inline constexpr SQLULEN kCaracteresEnlazados = 1000;
 inline constexpr SQLLEN kBytesNumero = 64;
 
 // Keys the psqlODBC driver understands: server-side cursors, so rows stream.
-// The cache holds whole blocks of the cursor's rows. The client encoding is
-// named in the session settings so that the driver takes it as the locale's:
-// it then hands SQL_C_CHAR texts over as they come. Left to find the locale's
-// encoding itself, it calls setlocale on each login, and two logins at once
-// (the export opens three) can read a name the other has just freed; it then
-// sends every text through wide characters and wcstombs, a quarter more
-// work on the rows.
-inline constexpr const char* kPsqlFlujo = ";UseDeclareFetch=1;Fetch=4096;ConnSettings={SET client_encoding TO UTF8}";
+// The cache holds whole blocks of the cursor's rows.
+inline constexpr const char* kPsqlFlujo = ";UseDeclareFetch=1;Fetch=4096";
 
 // What a PostgreSQL session is told once connected (see PreparaSesion).
 inline constexpr const char* kSesionPostgres[] = {
