@@ -3,6 +3,7 @@
 // does not do as POSIX does (replacing a file, positioned reads and writes,
 // the console, Ctrl+C and the console closing).
 #include "Sistema.h"
+#include "SistemaWindows.h"
 
 #include <windows.h>
 #include <shellapi.h>
@@ -30,8 +31,6 @@ const char* const kAyudaIniUsuario = "%APPDATA%\\velorina\\movi.ini";
 const char* const kAyudaInterrupciones = "Ctrl+C o cerrar la consola";
 const char* const kAyudaEstadoInterrumpido = "interrumpido con\nCtrl+C o al cerrar la consola, 0xC000013A.";
 
-namespace {
-
 std::wstring Ancho(const std::string& s) {
   if (s.empty()) return {};
   const int n = ::MultiByteToWideChar(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), nullptr, 0);
@@ -48,7 +47,9 @@ std::string Utf8(const wchar_t* w, std::size_t largo) {
   return s;
 }
 
-std::string Utf8(const std::wstring& w) { return Utf8(w.data(), w.size()); }
+static std::string Utf8(const std::wstring& w) { return Utf8(w.data(), w.size()); }
+
+namespace {
 
 // The errno a Win32 error stands for, as the program's file errors read it.
 int ErrnoDe(DWORD error) {

@@ -3,6 +3,8 @@
 // their server data loaded by the Linux build.)
 #include "Proceso.h"
 
+#include "platform/SistemaWindows.h"
+
 #include <windows.h>
 
 #include <fcntl.h>
@@ -14,15 +16,9 @@
 
 namespace velorina::datos {
 
-namespace {
+using sistema::Ancho;
 
-std::wstring Ancho(const std::string& s) {
-  if (s.empty()) return {};
-  const int n = ::MultiByteToWideChar(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), nullptr, 0);
-  std::wstring w(static_cast<std::size_t>(n), L'\0');
-  ::MultiByteToWideChar(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), w.data(), n);
-  return w;
-}
+namespace {
 
 // One argument as the C run-time's command-line parser reads it back.
 void AgregaArgumento(std::wstring& linea, const std::wstring& a) {
