@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <exception>
 #include <memory>
+#include <mutex>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -83,9 +84,14 @@ long long Consulta(const std::string& cadena, const std::string& sql) {
   SQLSetConnectAttr(m.dbc, SQL_ATTR_ACCESS_MODE, reinterpret_cast<SQLPOINTER>(SQL_MODE_READ_ONLY), 0);
   auto wc = W(cadena);
   SQLSMALLINT largo = 0;
-  if (!Bien(SQLDriverConnectW(m.dbc, nullptr, wc.data(), static_cast<SQLSMALLINT>(wc.size()), nullptr, 0, &largo,
-                              SQL_DRIVER_NOPROMPT)))
-    Falla(SQL_HANDLE_DBC, m.dbc, "conexión");
+  {
+    // One login at a time, as the provider logs on.
+    static std::mutex entrando;
+    std::lock_guard<std::mutex> turno(entrando);
+    if (!Bien(SQLDriverConnectW(m.dbc, nullptr, wc.data(), static_cast<SQLSMALLINT>(wc.size()), nullptr, 0, &largo,
+                                SQL_DRIVER_NOPROMPT)))
+      Falla(SQL_HANDLE_DBC, m.dbc, "conexión");
+  }
   for (const char* orden : kSesionPostgres) {
     SQLHSTMT s = SQL_NULL_HSTMT;
     SQLAllocHandle(SQL_HANDLE_STMT, m.dbc, &s);

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <mutex>
 #include <optional>
 
 #include "../../Errores.h"
@@ -314,8 +315,16 @@ std::unique_ptr<Proveedor> AbreOdbc(const CadenaConexion& c) {
   SQLSetConnectAttr(enlace->h, SQL_ATTR_LOGIN_TIMEOUT, reinterpret_cast<SQLPOINTER>(15), 0);
   TextoW w = AUtf16(cadena);
   SQLSMALLINT largo = 0;
-  SQLRETURN rc = SQLDriverConnectW(enlace->h, nullptr, w.data(), static_cast<SQLSMALLINT>(w.size()), nullptr, 0,
-                                   &largo, SQL_DRIVER_NOPROMPT);
+  SQLRETURN rc;
+  {
+    // One login at a time: psqlODBC asks setlocale for the locale's
+    // encoding on each login and keeps the name it gets, which a second
+    // login at once frees under it.
+    static std::mutex entrando;
+    std::lock_guard<std::mutex> turno(entrando);
+    rc = SQLDriverConnectW(enlace->h, nullptr, w.data(), static_cast<SQLSMALLINT>(w.size()), nullptr, 0, &largo,
+                           SQL_DRIVER_NOPROMPT);
+  }
   if (!Bien(rc)) ErrorOdbc(SQL_HANDLE_DBC, enlace->h, enlace->secretos);
   enlace->conectado = true;
   PreparaSesion(*enlace);
