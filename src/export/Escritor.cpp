@@ -142,16 +142,11 @@ void ArchivoSalida::EscribeLinea(std::string_view utf8) {
   // Windows-1252 never takes more bytes than UTF-8.
   if (!pendiente_.empty() && pendiente_.size() + utf8.size() + 2 > kTamano) Vacia();
   const std::size_t antes = pendiente_.size();
-  try {
-    // Most lines are plain ASCII: the same bytes in both encodings.
-    const std::size_t ascii = PrefijoAscii(utf8);
-    pendiente_.append(utf8.data(), ascii);
-    if (ascii < utf8.size()) AgregaCp1252(utf8.substr(ascii), pendiente_);
-    pendiente_ += "\r\n";
-  } catch (...) {
-    pendiente_.resize(antes);
-    throw;
-  }
+  pendiente_.resize(antes + utf8.size() + 2);  // within what was reserved, for lines of a record's size
+  char* fin = EscribeCp1252(utf8, pendiente_.data() + antes);
+  *fin++ = '\r';
+  *fin++ = '\n';
+  pendiente_.resize(static_cast<std::size_t>(fin - pendiente_.data()));
 }
 
 void ArchivoSalida::Cierra() {

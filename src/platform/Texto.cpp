@@ -143,29 +143,47 @@ std::string_view Derecha(std::string_view s, std::size_t n) {
   return s.substr(izq.size());
 }
 
-void AgregaCp1252(std::string_view utf8, std::string& d) {
-  for (std::size_t i = 0; i < utf8.size();) {
-    auto b = static_cast<unsigned char>(utf8[i]);
+char* EscribeCp1252(std::string_view utf8, char* d) noexcept {
+  const char* p = utf8.data();
+  const char* fin = p + utf8.size();
+  while (p < fin) {
+    // Runs of ASCII are the same bytes in both: a word at a time.
+    while (fin - p >= 8) {
+      std::uint64_t w;
+      std::memcpy(&w, p, 8);
+      if (w & 0x8080808080808080ULL) break;
+      std::memcpy(d, &w, 8);
+      p += 8;
+      d += 8;
+    }
+    if (p == fin) break;
+    const auto b = static_cast<unsigned char>(*p);
     if (b < 0x80) {
-      // A run of ASCII is the same bytes in both: copied at once.
-      std::size_t n = PrefijoAscii(utf8.substr(i));
-      d.append(utf8.data() + i, n);
-      i += n;
+      *d++ = static_cast<char>(b);
+      ++p;
       continue;
     }
     // A two-byte letter of Latin-1 (U+00A0 to U+00FF) is its own byte.
-    if ((b == 0xC2 || b == 0xC3) && i + 1 < utf8.size()) {
-      const auto c = static_cast<unsigned char>(utf8[i + 1]);
+    if ((b == 0xC2 || b == 0xC3) && fin - p >= 2) {
+      const auto c = static_cast<unsigned char>(p[1]);
       if ((c & 0xC0) == 0x80 && (b == 0xC3 || c >= 0xA0)) {
-        d.push_back(static_cast<char>(((b & 0x1F) << 6) | (c & 0x3F)));
-        i += 2;
+        *d++ = static_cast<char>(((b & 0x1F) << 6) | (c & 0x3F));
+        p += 2;
         continue;
       }
     }
     char32_t cp;
-    i += LargoSecuencia(utf8, i, &cp);
-    d.push_back(ACaracter1252(cp));
+    const auto i = static_cast<std::size_t>(p - utf8.data());
+    p += LargoSecuencia(utf8, i, &cp);
+    *d++ = ACaracter1252(cp);
   }
+  return d;
+}
+
+void AgregaCp1252(std::string_view utf8, std::string& d) {
+  const std::size_t antes = d.size();
+  d.resize(antes + utf8.size());
+  d.resize(static_cast<std::size_t>(EscribeCp1252(utf8, d.data() + antes) - d.data()));
 }
 
 std::string ACp1252(std::string_view utf8) {

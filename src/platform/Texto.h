@@ -116,6 +116,9 @@ void AgregaDeUtf16(const Unidad* w, std::size_t n, std::string& destino) {
 
 // UTF-8 -> Windows-1252 bytes, "?" for a character that has none, appended to `destino`.
 void AgregaCp1252(std::string_view utf8, std::string& destino);
+// The same written at `destino`, which has room for utf8.size() bytes; returns
+// the end of what it wrote.
+char* EscribeCp1252(std::string_view utf8, char* destino) noexcept;
 std::string ACp1252(std::string_view utf8);
 // Windows-1252 bytes -> UTF-8. The five unassigned bytes map to the C1 code
 // points of the same value, so a round trip keeps every byte.

@@ -9,7 +9,7 @@ namespace velorina::odbc {
 
 // Rows come in blocks of this many into bound arrays: one call to the driver
 // per block, not one per value.
-inline constexpr SQLULEN kFilasBloque = 1024;
+inline constexpr SQLULEN kFilasBloque = 512;
 // A text column declared up to this many characters is bound whole.
 inline constexpr SQLULEN kCaracteresEnlazados = 1000;
 // Room for the text of any number the currency reads.

@@ -73,15 +73,19 @@ struct ColumnaOdbc {
   std::size_t indicadores = 0;
 };
 
-// Reads blocks ahead on a thread of its own, into two sets of bound arrays
-// taken in turn, so that the server produces the next block while the rows
-// of this one are converted. `trae(j)` fetches the next block into set j and
+// Sets of bound arrays a reader fills ahead: enough that the reader, which
+// waits on the server every few blocks, rarely waits on the rows' reader too.
+constexpr int kJuegos = 3;
+
+// Reads blocks ahead on a thread of its own, into kJuegos sets of bound
+// arrays taken in turn, so that the server produces the next blocks while
+// the rows of this one are converted. `trae(j)` fetches the next block into set j and
 // returns SQL_NO_DATA at the end; it throws the driver's error.
 class Lector {
  public:
   Lector(std::function<SQLRETURN(int)> trae, int enUso) : trae_(std::move(trae)), enUso_(enUso) {
     lleno_[enUso] = true;
-    siguiente_ = 1 - enUso;
+    siguiente_ = (enUso + 1) % kJuegos;
     hilo_ = std::thread([this] { Corre(); });
   }
   ~Lector() {
@@ -110,7 +114,7 @@ class Lector {
       return j;
     }
     enUso_ = j;
-    siguiente_ = 1 - j;
+    siguiente_ = (j + 1) % kJuegos;
     if (errores_[j]) {
       lleno_[j] = false;
       enUso_ = -1;
@@ -122,7 +126,7 @@ class Lector {
 
  private:
   void Corre() {
-    for (int j = siguiente_;; j = 1 - j) {
+    for (int j = siguiente_;; j = (j + 1) % kJuegos) {
       {
         std::unique_lock<std::mutex> l(m_);
         cv_.wait(l, [&] { return parar_ || !lleno_[j]; });
@@ -153,9 +157,9 @@ class Lector {
   std::function<SQLRETURN(int)> trae_;
   std::mutex m_;
   std::condition_variable cv_;
-  bool lleno_[2] = {false, false};
-  SQLRETURN rc_[2] = {SQL_SUCCESS, SQL_SUCCESS};
-  std::exception_ptr errores_[2], error_;
+  bool lleno_[kJuegos] = {};
+  SQLRETURN rc_[kJuegos] = {};
+  std::exception_ptr errores_[kJuegos], error_;
   int enUso_ = -1;
   int siguiente_ = 0;
   bool parar_ = false;
@@ -247,7 +251,7 @@ class Cursor final : public CursorProveedor {
   SQLULEN bloque_ = 1;
   SQLULEN obtenidas_ = 0;  // rows in the current block
   SQLULEN fila_ = 0;       // current row within the block
-  // The bound arrays: two sets of blocks when a reader reads ahead, the
+  // The bound arrays: kJuegos sets of blocks when a reader reads ahead, the
   // driver told which through the bind offset.
   std::unique_ptr<std::max_align_t[]> memoria_;
   std::size_t tamanoJuego_ = 0;
@@ -255,7 +259,7 @@ class Cursor final : public CursorProveedor {
   SQLULEN desplazamiento_ = 0;
   SQLULEN traidas_ = 0;
   std::unique_ptr<SQLUSMALLINT[]> estados_;
-  SQLULEN obtenidasJuego_[2] = {0, 0};
+  SQLULEN obtenidasJuego_[kJuegos] = {};
   const unsigned char* base_ = nullptr;  // the set of the current block
   std::unique_ptr<Lector> lector_;
   std::vector<SQLWCHAR> trozo_ = std::vector<SQLWCHAR>(4096);
@@ -403,7 +407,7 @@ class Cursor final : public CursorProveedor {
       c.indicadores = tamanoJuego_;
       tamanoJuego_ += alinea(sizeof(SQLLEN) * bloque_);
     }
-    const std::size_t juegos = adelanta_ ? 2 : 1;
+    const std::size_t juegos = adelanta_ ? kJuegos : 1;
     memoria_ = std::make_unique<std::max_align_t[]>(std::max<std::size_t>(1, tamanoJuego_ * juegos / kAlineado));
     auto* base = reinterpret_cast<unsigned char*>(memoria_.get());
     // Set after the statement ran: the size of a block changes how rows are
