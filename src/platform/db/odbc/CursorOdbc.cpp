@@ -79,8 +79,8 @@ constexpr int kJuegos = 3;
 
 // Reads blocks ahead on a thread of its own, into kJuegos sets of bound
 // arrays taken in turn, so that the server produces the next blocks while
-// the rows of this one are converted. `trae(j)` fetches the next block into set j and
-// returns SQL_NO_DATA at the end; it throws the driver's error.
+// the rows of this one are converted. `trae(j)` fetches the next block into
+// set j and returns SQL_NO_DATA at the end; it throws the driver's error.
 class Lector {
  public:
   Lector(std::function<SQLRETURN(int)> trae, int enUso) : trae_(std::move(trae)), enUso_(enUso) {
