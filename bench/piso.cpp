@@ -4,15 +4,24 @@
 // row into bound arrays, asking the driver for what the provider asks (connection
 // keys, session settings, block size, C types and widths), and nothing else.
 //
-//   velorina-piso DSN USUARIO BASE SQL [BASE SQL...]     (password in VELORINA_PISO_CLAVE)
+//   velorina-piso [--entrega] DSN USUARIO BASE SQL [BASE SQL...]     (password in VELORINA_PISO_CLAVE)
+//
+// With --entrega each query's blocks are fetched ahead into the provider's
+// sets of arrays and handed to a second thread, which copies every value out
+// of them and does nothing else: the least a client that reads its rows
+// beside the driver's thread, as the provider does, can cost.
 //
 // Prints the rows of each query. Not part of the test run: bench/servidor.sh.
 #include <sql.h>
 #include <sqlext.h>
 
+#include <algorithm>
 #include <clocale>
+#include <cstddef>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <exception>
 #include <memory>
 #include <mutex>
@@ -76,7 +85,52 @@ struct Manejadores {
   }
 };
 
-long long Consulta(const std::string& cadena, const std::string& sql) {
+constexpr std::size_t Alinea(std::size_t n) {
+  return (n + alignof(std::max_align_t) - 1) / alignof(std::max_align_t) * alignof(std::max_align_t);
+}
+
+// The sets of arrays between the thread that fetches them and the one that
+// reads them: each full or free in turn.
+class Relevo {
+ public:
+  explicit Relevo(int juegos) : filas_(static_cast<std::size_t>(juegos)), lleno_(static_cast<std::size_t>(juegos)) {}
+  void EsperaLibre(int j) {
+    std::unique_lock<std::mutex> l(m_);
+    cv_.wait(l, [&] { return !lleno_[static_cast<std::size_t>(j)]; });
+  }
+  void Entrega(int j, SQLULEN filas) {
+    std::lock_guard<std::mutex> g(m_);
+    filas_[static_cast<std::size_t>(j)] = filas;
+    lleno_[static_cast<std::size_t>(j)] = true;
+    cv_.notify_all();
+  }
+  // False once the fetching ended and set j was never filled.
+  bool Toma(int j, SQLULEN& filas) {
+    std::unique_lock<std::mutex> l(m_);
+    cv_.wait(l, [&] { return lleno_[static_cast<std::size_t>(j)] || fin_; });
+    filas = filas_[static_cast<std::size_t>(j)];
+    return lleno_[static_cast<std::size_t>(j)];
+  }
+  void Devuelve(int j) {
+    std::lock_guard<std::mutex> g(m_);
+    lleno_[static_cast<std::size_t>(j)] = false;
+    cv_.notify_all();
+  }
+  void Termina() {
+    std::lock_guard<std::mutex> g(m_);
+    fin_ = true;
+    cv_.notify_all();
+  }
+
+ private:
+  std::mutex m_;
+  std::condition_variable cv_;
+  std::vector<SQLULEN> filas_;
+  std::vector<char> lleno_;
+  bool fin_ = false;
+};
+
+long long Consulta(const std::string& cadena, const std::string& sql, bool entrega) {
   Manejadores m;
   SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &m.env);
   SQLSetEnvAttr(m.env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
@@ -111,34 +165,83 @@ long long Consulta(const std::string& cadena, const std::string& sql) {
 
   SQLSMALLINT n = 0;
   SQLNumResultCols(m.st, &n);
-  std::vector<std::unique_ptr<char[]>> datos;
-  std::vector<std::unique_ptr<SQLLEN[]>> indicadores;
-  SQLULEN traidas = 0;
+  // Every column's arrays in one set, kJuegos sets handed over in turn with
+  // --entrega (the driver told which through the bind offset), as the
+  // provider lays them out.
+  const int juegos = entrega ? kJuegos : 1;
+  std::vector<Columna> columnas;
+  std::vector<std::size_t> datos, indicadores;
+  std::size_t tamano = 0;
+  for (SQLSMALLINT i = 1; i <= n; ++i) {
+    SQLWCHAR nombre[256];
+    SQLSMALLINT ln = 0, tipo = 0, dec = 0, nulos = 0;
+    SQLULEN ancho = 0;
+    if (!Bien(SQLDescribeColW(m.st, i, nombre, 256, &ln, &tipo, &ancho, &dec, &nulos)))
+      Falla(SQL_HANDLE_STMT, m.st, "columna");
+    columnas.push_back(Enlace(tipo, ancho));
+    datos.push_back(tamano);
+    tamano += Alinea(static_cast<std::size_t>(columnas.back().ancho) * kFilasBloque);
+    indicadores.push_back(tamano);
+    tamano += Alinea(sizeof(SQLLEN) * kFilasBloque);
+  }
+  std::vector<std::max_align_t> memoria(tamano * static_cast<std::size_t>(juegos) / sizeof(std::max_align_t) + 1);
+  auto* base = reinterpret_cast<char*>(memoria.data());
+  SQLULEN traidas = 0, desplazamiento = 0;
   std::vector<SQLUSMALLINT> estados(kFilasBloque);
   SQLSetStmtAttr(m.st, SQL_ATTR_ROW_BIND_TYPE, reinterpret_cast<SQLPOINTER>(SQL_BIND_BY_COLUMN), 0);
   SQLSetStmtAttr(m.st, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(kFilasBloque), 0);
   SQLSetStmtAttr(m.st, SQL_ATTR_ROWS_FETCHED_PTR, &traidas, 0);
   SQLSetStmtAttr(m.st, SQL_ATTR_ROW_STATUS_PTR, estados.data(), 0);
-  for (SQLSMALLINT i = 1; i <= n; ++i) {
-    SQLWCHAR nombre[256];
-    SQLSMALLINT ln = 0, tipo = 0, dec = 0, nulos = 0;
-    SQLULEN tamano = 0;
-    if (!Bien(SQLDescribeColW(m.st, i, nombre, 256, &ln, &tipo, &tamano, &dec, &nulos)))
-      Falla(SQL_HANDLE_STMT, m.st, "columna");
-    const Columna c = Enlace(tipo, tamano);
-    datos.emplace_back(new char[static_cast<std::size_t>(c.ancho) * kFilasBloque]);
-    indicadores.emplace_back(new SQLLEN[kFilasBloque]);
-    if (!Bien(SQLBindCol(m.st, static_cast<SQLUSMALLINT>(i), c.tipoC, datos.back().get(), c.ancho,
-                         indicadores.back().get())))
+  if (entrega) SQLSetStmtAttr(m.st, SQL_ATTR_ROW_BIND_OFFSET_PTR, &desplazamiento, 0);
+  for (SQLSMALLINT i = 0; i < n; ++i)
+    if (!Bien(SQLBindCol(m.st, static_cast<SQLUSMALLINT>(i + 1), columnas[i].tipoC, base + datos[i],
+                         columnas[i].ancho, reinterpret_cast<SQLLEN*>(base + indicadores[i]))))
       Falla(SQL_HANDLE_STMT, m.st, "enlace");
-  }
+
+  // The second thread's side: each value of each row copied out.
+  auto copia = [&](const char* juego, SQLULEN filas, std::string& valor) {
+    for (SQLULEN f = 0; f < filas; ++f)
+      for (std::size_t c = 0; c < columnas.size(); ++c) {
+        SQLLEN ind;
+        std::memcpy(&ind, juego + indicadores[c] + sizeof(SQLLEN) * f, sizeof ind);
+        if (ind == SQL_NULL_DATA) continue;
+        const char* v = juego + datos[c] + static_cast<std::size_t>(columnas[c].ancho) * f;
+        const bool texto = columnas[c].tipoC == SQL_C_CHAR;
+        const SQLLEN cabe = texto ? columnas[c].ancho - 1 : columnas[c].ancho;
+        valor.assign(v, static_cast<std::size_t>(texto && ind >= 0 && ind < cabe ? ind : cabe));
+      }
+  };
+  Relevo relevo(juegos);
+  std::thread lector;
+  if (entrega)
+    lector = std::thread([&] {
+      std::string valor;
+      SQLULEN filas = 0;
+      for (int j = 0; relevo.Toma(j, filas); j = (j + 1) % juegos) {
+        copia(base + tamano * static_cast<std::size_t>(j), filas, valor);
+        relevo.Devuelve(j);
+      }
+    });
   long long filas = 0;
-  for (;;) {
-    SQLRETURN rc = SQLFetch(m.st);
-    if (rc == SQL_NO_DATA) break;
-    if (!Bien(rc)) Falla(SQL_HANDLE_STMT, m.st, "lectura");
-    filas += static_cast<long long>(traidas);
+  std::exception_ptr error;
+  try {
+    for (int j = 0;; j = (j + 1) % juegos) {
+      if (entrega) relevo.EsperaLibre(j);
+      desplazamiento = tamano * static_cast<std::size_t>(j);
+      SQLRETURN rc = SQLFetch(m.st);
+      if (rc == SQL_NO_DATA) break;
+      if (!Bien(rc)) Falla(SQL_HANDLE_STMT, m.st, "lectura");
+      filas += static_cast<long long>(traidas);
+      if (entrega) relevo.Entrega(j, traidas);
+    }
+  } catch (...) {
+    error = std::current_exception();
   }
+  if (entrega) {
+    relevo.Termina();
+    lector.join();
+  }
+  if (error) std::rethrow_exception(error);
   SQLCloseCursor(m.st);
   SQLEndTran(SQL_HANDLE_DBC, m.dbc, SQL_COMMIT);
   return filas;
@@ -151,8 +254,13 @@ int main(int argc, char** argv) {
   // only when the locale's encoding is the connection's; in the "C" locale
   // it converts every text, which the exporter's profile never shows.
   std::setlocale(LC_CTYPE, "");
+  const bool entrega = argc > 1 && std::strcmp(argv[1], "--entrega") == 0;
+  if (entrega) {
+    --argc;
+    ++argv;
+  }
   if (argc < 5 || (argc - 3) % 2 != 0) {
-    std::fprintf(stderr, "uso: velorina-piso DSN USUARIO BASE SQL [BASE SQL...]\n");
+    std::fprintf(stderr, "uso: velorina-piso [--entrega] DSN USUARIO BASE SQL [BASE SQL...]\n");
     return 2;
   }
   const char* clave = std::getenv("VELORINA_PISO_CLAVE");
@@ -168,7 +276,7 @@ int main(int argc, char** argv) {
   for (int i = 0; i < consultas; ++i)
     hilos.emplace_back([&, i] {
       try {
-        filas[static_cast<std::size_t>(i)] = Consulta(cadena(argv[3 + 2 * i]), argv[4 + 2 * i]);
+        filas[static_cast<std::size_t>(i)] = Consulta(cadena(argv[3 + 2 * i]), argv[4 + 2 * i], entrega);
       } catch (...) {
         errores[static_cast<std::size_t>(i)] = std::current_exception();
       }

@@ -62,11 +62,15 @@ SQL_AGENCIAS="SELECT AGE_COD,AGE_NIT,AGE_NOM FROM AGENCIAS"
 # shellcheck disable=SC2016
 CMD_a=(bash -c 'psql_lector dbcon "$0"' "$TRABAJO/contable.sql")
 CMD_p=("${PISO[@]}" dbcon "$SQL_CONTABLE" dbcon "$SQL_PAGOS" dbpar "$SQL_AGENCIAS")
+# The same with each query's blocks handed to a second thread that copies
+# every value out (velorina-piso --entrega), as the provider's reader does.
+CMD_h=("$BIN/velorina-piso" --entrega "${PISO[@]:1}" dbcon "$SQL_CONTABLE" dbcon "$SQL_PAGOS" dbpar "$SQL_AGENCIAS")
 CMD_b=("$BIN/velorina-export" comprobantes --ini "$TRABAJO/movi.ini" --desde "$DESDE" --hasta "$HASTA" --tipo 4
   --salida "$TRABAJO/con.txt" --reemplazar)
 # shellcheck disable=SC2016
 CMD_q=(bash -c 'psql_lector dbmov "$0"' "$TRABAJO/creditos.sql")
 CMD_r=("${PISO[@]}" dbmov "$SQL_CREDITOS" dbpar "$SQL_AGENCIAS")
+CMD_s=("$BIN/velorina-piso" --entrega "${PISO[@]:1}" dbmov "$SQL_CREDITOS" dbpar "$SQL_AGENCIAS")
 CMD_d=("$BIN/velorina-export" creditos --ini "$TRABAJO/movi.ini" --desde "$DESDE" --hasta "$HASTA"
   --salida "$TRABAJO/cre.txt" --reemplazar)
 
@@ -74,8 +78,8 @@ CMD_d=("$BIN/velorina-export" creditos --ini "$TRABAJO/movi.ini" --desde "$DESDE
 # (mide_rondas), the ratios and goals.
 ronda() {
   local titulo=$1 meta=$2 x
-  mide_rondas a p b q r d
-  for x in a p b q r d; do
+  mide_rondas a p h b q r s d
+  for x in a p h b q r s d; do
     read -r "t_$x" "c_$x" "m_$x" <<<"${MEJOR[$x]}"
   done
   echo
@@ -83,12 +87,15 @@ ronda() {
   printf '%-46s %8s %8s %9s %s\n' "" "real s" "CPU s" "líneas" "pico"
   printf '%-46s %8s\n' "(a) psql, consultas de comprobantes y pagos" "$t_a"
   printf '%-46s %8s %8s %9s %s\n' "(p) piso ODBC, sus tres consultas a la vez" "$t_p" "$c_p" "" "$(mb "$m_p")"
+  printf '%-46s %8s %8s %9s %s\n' "(h) el mismo piso, bloques a un segundo hilo" "$t_h" "$c_h" "" "$(mb "$m_h")"
   printf '%-46s %8s %8s %9s %s\n' "(b) comprobantes --tipo 4" "$t_b" "$c_b" "$(lineas "$TRABAJO/con.txt")" "$(mb "$m_b")"
   printf '%-46s %8s\n' "(q) psql, consulta de créditos" "$t_q"
   printf '%-46s %8s %8s %9s %s\n' "(r) piso ODBC, créditos y agencias a la vez" "$t_r" "$c_r" "" "$(mb "$m_r")"
+  printf '%-46s %8s %8s %9s %s\n' "(s) el mismo piso, bloques a un segundo hilo" "$t_s" "$c_s" "" "$(mb "$m_s")"
   printf '%-46s %8s %8s %9s %s\n' "(d) creditos" "$t_d" "$c_d" "$(lineas "$TRABAJO/cre.txt")" "$(mb "$m_d")"
   echo "(b)/(a) $(razon "$t_b" "$t_a")   (d)/(q) $(razon "$t_d" "$t_q")   objetivo <= $meta"
   echo "(b)/(p) $(razon "$t_b" "$t_p")   (d)/(r) $(razon "$t_d" "$t_r")   objetivo <= 1.1 (CPU: $(razon "$c_b" "$c_p"), $(razon "$c_d" "$c_r")); memoria pico < 64 MB"
+  echo "(h)/(p) $(razon "$t_h" "$t_p")   (s)/(r) $(razon "$t_s" "$t_r")   (b)/(h) $(razon "$t_b" "$t_h")   (d)/(s) $(razon "$t_d" "$t_s")"
 }
 
 ronda "Con estadísticas (ANALYZE tras la carga)" 1.5

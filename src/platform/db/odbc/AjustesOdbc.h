@@ -10,6 +10,10 @@ namespace velorina::odbc {
 // Rows come in blocks of this many into bound arrays: one call to the driver
 // per block, not one per value.
 inline constexpr SQLULEN kFilasBloque = 512;
+// Sets of bound arrays a reader fills ahead on a thread of its own: enough
+// that the reader, which waits on the server every few blocks, rarely waits
+// on the rows' reader too.
+inline constexpr int kJuegos = 3;
 // A text column declared up to this many characters is bound whole.
 inline constexpr SQLULEN kCaracteresEnlazados = 1000;
 // Room for the text of any number the currency reads.

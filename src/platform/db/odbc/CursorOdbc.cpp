@@ -73,10 +73,6 @@ struct ColumnaOdbc {
   std::size_t indicadores = 0;
 };
 
-// Sets of bound arrays a reader fills ahead: enough that the reader, which
-// waits on the server every few blocks, rarely waits on the rows' reader too.
-constexpr int kJuegos = 3;
-
 // Reads blocks ahead on a thread of its own, into kJuegos sets of bound
 // arrays taken in turn, so that the server produces the next blocks while
 // the rows of this one are converted. `trae(j)` fetches the next block into
