@@ -46,17 +46,35 @@ mb() { awk -v k="$1" 'BEGIN { printf "%.1f MB", k / 1024 }'; }
 
 # REPETICIONES rounds over the commands whose letters are given, each round
 # running every one once (the command of letter x is the array CMD_x); fills
-# MEJOR[x] with "wall CPU peak" as mide does. Needs $TRABAJO.
-declare -A MEJOR
+# MEJOR[x] with "wall CPU peak" as mide does, and RONDAS[x] with the wall
+# time of each round. Needs $TRABAJO.
+declare -A MEJOR RONDAS
 mide_rondas() {
   local x salida="$TRABAJO/time.txt"
   MEJOR=()
+  RONDAS=()
   for _ in $(seq 1 "$REPETICIONES"); do
     for x in "$@"; do
       local -n orden="CMD_$x"
       /usr/bin/time -f '%e %U %S %M' -o "$salida" "${orden[@]}" >/dev/null
       MEJOR[$x]=$(mejor_de "${MEJOR[$x]:-}" "$salida")
+      RONDAS[$x]="${RONDAS[$x]:-} $(awk 'END { print $1 }' "$salida")"
       unset -n orden
     done
   done
+}
+
+# The median over the rounds of mide_rondas of x's wall time over y's, each
+# pair from one round: on a machine whose speed moves from one minute to the
+# next, steadier than one best time over another.
+razon_rondas() {
+  local -a x y
+  local i
+  read -ra x <<<"${RONDAS[$1]}"
+  read -ra y <<<"${RONDAS[$2]}"
+  for i in "${!x[@]}"; do
+    awk -v a="${x[$i]}" -v b="${y[$i]:-0}" 'BEGIN { if (b > 0) print a / b }'
+  done | sort -g | awk '{ r[NR] = $1 }
+    END { if (!NR) { print "-"; exit }
+      printf "%.2f", (NR % 2) ? r[(NR + 1) / 2] : (r[NR / 2] + r[NR / 2 + 1]) / 2 }'
 }

@@ -96,6 +96,7 @@ ronda() {
   echo "(b)/(a) $(razon "$t_b" "$t_a")   (d)/(q) $(razon "$t_d" "$t_q")   objetivo <= $meta"
   echo "(b)/(p) $(razon "$t_b" "$t_p")   (d)/(r) $(razon "$t_d" "$t_r")   objetivo <= 1.1 (CPU: $(razon "$c_b" "$c_p"), $(razon "$c_d" "$c_r")); memoria pico < 64 MB"
   echo "(h)/(p) $(razon "$t_h" "$t_p")   (s)/(r) $(razon "$t_s" "$t_r")   (b)/(h) $(razon "$t_b" "$t_h")   (d)/(s) $(razon "$t_d" "$t_s")"
+  echo "mediana por ronda: (b)/(p) $(razon_rondas b p)   (d)/(r) $(razon_rondas d r)   (h)/(p) $(razon_rondas h p)   (b)/(h) $(razon_rondas b h)   (d)/(s) $(razon_rondas d s)"
 }
 
 ronda "Con estadísticas (ANALYZE tras la carga)" 1.5
