@@ -6,10 +6,11 @@
 //
 //   velorina-piso [--entrega] DSN USUARIO BASE SQL [BASE SQL...]     (password in VELORINA_PISO_CLAVE)
 //
-// With --entrega each query's blocks are fetched ahead into the provider's
-// sets of arrays and handed to a second thread, which copies every value out
-// of them and does nothing else: the least a client that reads its rows
-// beside the driver's thread, as the provider does, can cost.
+// With --entrega each query's blocks are fetched ahead by the provider's own
+// reader (LectorBloques.h) into its sets of arrays, on a thread of their own,
+// and the query's thread copies every value out of them and does nothing
+// else: the least a client that reads its rows beside the driver's thread,
+// as the provider does, can cost.
 //
 // Prints the rows of each query. Not part of the test run: bench/servidor.sh.
 #include <sql.h>
@@ -18,7 +19,6 @@
 #include <algorithm>
 #include <clocale>
 #include <cstddef>
-#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -31,6 +31,7 @@
 #include <vector>
 
 #include "../src/platform/db/odbc/AjustesOdbc.h"
+#include "../src/platform/db/odbc/LectorBloques.h"
 
 namespace {
 
@@ -88,47 +89,6 @@ struct Manejadores {
 constexpr std::size_t Alinea(std::size_t n) {
   return (n + alignof(std::max_align_t) - 1) / alignof(std::max_align_t) * alignof(std::max_align_t);
 }
-
-// The sets of arrays between the thread that fetches them and the one that
-// reads them: each full or free in turn.
-class Relevo {
- public:
-  explicit Relevo(int juegos) : filas_(static_cast<std::size_t>(juegos)), lleno_(static_cast<std::size_t>(juegos)) {}
-  void EsperaLibre(int j) {
-    std::unique_lock<std::mutex> l(m_);
-    cv_.wait(l, [&] { return !lleno_[static_cast<std::size_t>(j)]; });
-  }
-  void Entrega(int j, SQLULEN filas) {
-    std::lock_guard<std::mutex> g(m_);
-    filas_[static_cast<std::size_t>(j)] = filas;
-    lleno_[static_cast<std::size_t>(j)] = true;
-    cv_.notify_all();
-  }
-  // False once the fetching ended and set j was never filled.
-  bool Toma(int j, SQLULEN& filas) {
-    std::unique_lock<std::mutex> l(m_);
-    cv_.wait(l, [&] { return lleno_[static_cast<std::size_t>(j)] || fin_; });
-    filas = filas_[static_cast<std::size_t>(j)];
-    return lleno_[static_cast<std::size_t>(j)];
-  }
-  void Devuelve(int j) {
-    std::lock_guard<std::mutex> g(m_);
-    lleno_[static_cast<std::size_t>(j)] = false;
-    cv_.notify_all();
-  }
-  void Termina() {
-    std::lock_guard<std::mutex> g(m_);
-    fin_ = true;
-    cv_.notify_all();
-  }
-
- private:
-  std::mutex m_;
-  std::condition_variable cv_;
-  std::vector<SQLULEN> filas_;
-  std::vector<char> lleno_;
-  bool fin_ = false;
-};
 
 long long Consulta(const std::string& cadena, const std::string& sql, bool entrega) {
   Manejadores m;
@@ -198,7 +158,7 @@ long long Consulta(const std::string& cadena, const std::string& sql, bool entre
                          columnas[i].ancho, reinterpret_cast<SQLLEN*>(base + indicadores[i]))))
       Falla(SQL_HANDLE_STMT, m.st, "enlace");
 
-  // The second thread's side: each value of each row copied out.
+  // Each value of each row copied out of a set.
   auto copia = [&](const char* juego, SQLULEN filas, std::string& valor) {
     for (SQLULEN f = 0; f < filas; ++f)
       for (std::size_t c = 0; c < columnas.size(); ++c) {
@@ -211,37 +171,32 @@ long long Consulta(const std::string& cadena, const std::string& sql, bool entre
         valor.assign(v, static_cast<std::size_t>(texto && ind >= 0 && ind < cabe ? ind : cabe));
       }
   };
-  Relevo relevo(juegos);
-  std::thread lector;
-  if (entrega)
-    lector = std::thread([&] {
-      std::string valor;
-      SQLULEN filas = 0;
-      for (int j = 0; relevo.Toma(j, filas); j = (j + 1) % juegos) {
-        copia(base + tamano * static_cast<std::size_t>(j), filas, valor);
-        relevo.Devuelve(j);
-      }
-    });
+  // The next block into set j, as the provider fetches it.
+  std::vector<SQLULEN> obtenidas(static_cast<std::size_t>(juegos));
+  auto trae = [&](int j) -> SQLRETURN {
+    desplazamiento = tamano * static_cast<std::size_t>(j);
+    const SQLRETURN rc = SQLFetch(m.st);
+    if (rc == SQL_NO_DATA) return rc;
+    if (!Bien(rc)) Falla(SQL_HANDLE_STMT, m.st, "lectura");
+    obtenidas[static_cast<std::size_t>(j)] = traidas;
+    return traidas == 0 ? SQL_NO_DATA : rc;
+  };
   long long filas = 0;
-  std::exception_ptr error;
-  try {
-    for (int j = 0;; j = (j + 1) % juegos) {
-      if (entrega) relevo.EsperaLibre(j);
-      desplazamiento = tamano * static_cast<std::size_t>(j);
-      SQLRETURN rc = SQLFetch(m.st);
-      if (rc == SQL_NO_DATA) break;
-      if (!Bien(rc)) Falla(SQL_HANDLE_STMT, m.st, "lectura");
-      filas += static_cast<long long>(traidas);
-      if (entrega) relevo.Entrega(j, traidas);
+  std::string valor;
+  int j = 0;
+  SQLRETURN rc = trae(0);
+  std::unique_ptr<Lector> lector;
+  if (entrega && rc != SQL_NO_DATA) lector = std::make_unique<Lector>(trae, 0);
+  while (rc != SQL_NO_DATA) {
+    filas += static_cast<long long>(obtenidas[static_cast<std::size_t>(j)]);
+    if (!lector) {
+      rc = trae(0);
+      continue;
     }
-  } catch (...) {
-    error = std::current_exception();
+    copia(base + tamano * static_cast<std::size_t>(j), obtenidas[static_cast<std::size_t>(j)], valor);
+    j = lector->Siguiente(rc);
   }
-  if (entrega) {
-    relevo.Termina();
-    lector.join();
-  }
-  if (error) std::rethrow_exception(error);
+  lector.reset();
   SQLCloseCursor(m.st);
   SQLEndTran(SQL_HANDLE_DBC, m.dbc, SQL_COMMIT);
   return filas;
