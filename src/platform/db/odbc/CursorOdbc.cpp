@@ -1,18 +1,13 @@
 #include "CursorOdbc.h"
 
 #include <algorithm>
-#include <condition_variable>
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
-#include <exception>
-#include <functional>
 #include <iterator>
-#include <mutex>
 #include <system_error>
 #include <map>
 #include <optional>
-#include <thread>
 
 #include "../../Errores.h"
 #include "../../Texto.h"
