@@ -39,15 +39,15 @@ find "$windows" -maxdepth 1 -name '*.dll' -exec cp {} "$programas/" \; -exec cp 
 exe="$programas/velorina-export.exe"
 
 # %APPDATA% and %TEMP% as cmd sets them for the program (Wine's own values
-# come from its registry).
+# come from its registry, whatever the environment says). Each word goes as
+# one argument: Wine quotes those with blanks for cmd.
 con_entorno() {
-  local appdata temp
-  appdata=$(ventana "$trabajo/Datos de programa Ñandú")
+  local programa temp
+  programa=$(ventana "$1")
+  shift
   temp=$(ventana "$trabajo/Temporal Año")
-  local orden=""
-  local a
-  for a in "$@"; do orden+=" \"$a\""; done
-  wine cmd /c "set \"APPDATA=$appdata\" && set \"TEMP=$temp\" && set \"TMP=$temp\" &&$orden"
+  wine cmd /c set "APPDATA=$(ventana "$trabajo/Datos de programa Ñandú")" '&&' set "TEMP=$temp" '&&' \
+    set "TMP=$temp" '&&' "$programa" "$@"
 }
 
 for forma in sqlite jet4; do
@@ -110,10 +110,13 @@ for nombre in con.txt Con lpt1.dat; do
   [ ! -s "$trabajo/out" ] || falla "$nombre: escribió $(cat "$trabajo/out")"
 done
 
-# movi.ini of an installed copy: in %APPDATA%\velorina, never beside the
-# program, even though Wine lets it write there; a portable copy keeps it
-# beside itself.
+# movi.ini of a portable copy: beside it, its folder taking files. Of an
+# installed copy: in %APPDATA%\velorina, never beside the program, even
+# though Wine lets it write there.
 datos=$(ventana "$trabajo/Contabilidad Año 2026/José ñ/datos jet4")
+con_entorno "$exe" conexion --tipo jet --ubicacion "$datos" </dev/null >/dev/null
+[ -s "$programas/movi.ini" ] || falla "portátil: sin movi.ini junto al programa"
+[ ! -e "$trabajo/Datos de programa Ñandú/velorina" ] || falla "portátil: movi.ini en %APPDATA%"
 con_entorno "$instalado/velorina-export.exe" conexion --tipo jet --ubicacion "$datos" </dev/null |
   tr -d '\r' >"$trabajo/out"
 esperado="Conexión guardada en $(ventana "$trabajo/Datos de programa Ñandú")\\velorina\\movi.ini"
@@ -123,8 +126,6 @@ esperado="Conexión guardada en $(ventana "$trabajo/Datos de programa Ñandú")\
 con_entorno "$instalado/velorina-export.exe" comprobantes --desde 01-01-$anio --hasta 31-12-$anio \
   --salida "$(ventana "$salidas/desde appdata.txt")" >/dev/null
 cmp -s "$salidas/desde appdata.txt" "$trabajo/linux-comprobantes-jet4.txt" || falla "instalado: distinto de Linux"
-con_entorno "$exe" conexion --tipo jet --ubicacion "$datos" </dev/null >/dev/null
-[ -s "$programas/movi.ini" ] || falla "portátil: sin movi.ini junto al programa"
 
 # %TEMP% and the copy through it: an output folder that takes no new file
 # (mounted read-only) over a file that can be written (a mount of its own):
