@@ -19,6 +19,9 @@ SetCompressor /SOLID lzma
 
 !define NOMBRE "Interface Velorina"
 !define CLAVE_DESINSTALAR "Software\Microsoft\Windows\CurrentVersion\Uninstall\Velorina"
+; The programs know their installed folder by this file beside them (wherever
+; the user put it): movi.ini then goes to %APPDATA%\velorina, never there.
+; Renamed here, rename it in src/platform/SistemaWindows.cpp too.
 !define DESINSTALADOR "desinstalar.exe"
 
 Name "${NOMBRE}"

@@ -1,9 +1,12 @@
 // The progress line of a long export on a terminal: lines written and the
 // time since the start, redrawn at most a few times a second and cleared at
-// the end, so that the terminal is left as it was.
+// the end, so that the terminal is left as it was. A console that takes no
+// escape codes (an older Windows console) is redrawn with blanks over the
+// previous text instead of "erase to the end of the line".
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <functional>
 #include <ostream>
 #include <string>
@@ -17,7 +20,8 @@ class Avance {
   using Reloj = std::function<std::chrono::steady_clock::time_point()>;
   static constexpr std::chrono::milliseconds kIntervalo{250};
 
-  explicit Avance(std::ostream& salida, Reloj reloj = [] { return std::chrono::steady_clock::now(); });
+  explicit Avance(std::ostream& salida, Reloj reloj = [] { return std::chrono::steady_clock::now(); },
+                  bool conEscapes = true);
   ~Avance() { Borra(); }
   Avance(const Avance&) = delete;
   Avance& operator=(const Avance&) = delete;
@@ -35,6 +39,8 @@ class Avance {
   std::chrono::steady_clock::time_point ultima_{};
   bool visible_ = false;
   bool dibujada_ = false;
+  bool conEscapes_;
+  std::size_t ancho_ = 0;  // characters shown on the line, for the blanks without escape codes
 };
 
 // The text is the engines' own, the same the export windows show.

@@ -1,6 +1,7 @@
 // velorina-export: the two exports for batch and scheduled runs, with the
 // settings, database client and engines of the desktop program.
 #include <atomic>
+#include <chrono>
 #include <csignal>
 #include <future>
 #include <iostream>
@@ -105,11 +106,6 @@ bool ExisteArchivoNormal(const std::string& ruta) {
   return sistema::Consulta(ruta, info) == 0 && info.normal;
 }
 
-bool Existe(const std::string& ruta) {
-  sistema::Info info;
-  return sistema::Consulta(ruta, info) == 0;
-}
-
 // What to do without a settings file: where it was looked for and the two
 // ways to write one.
 std::string SinConexion(const std::string& ini, bool dado) {
@@ -147,9 +143,15 @@ int Ejecuta(const cli::Argumentos& a, const std::string& rutaApp, const std::str
   const bool contable = a.orden == cli::Orden::Comprobantes;
   const char* titulo = contable ? "Archivo de Contabilidad" : "Archivo de Créditos";
   const bool aSalidaEstandar = a.salida == "-";
+  // A device name ("con.txt" on Windows) is refused before anything is opened.
+  if (!aSalidaEstandar) motor::ExigeNombreValido(a.salida);
+  sistema::Info previo;
+  const bool existia = !aSalidaEstandar && sistema::Consulta(a.salida, previo) == 0;
   const std::string existe = std::string(titulo) + ": el archivo '" + a.salida +
-                             "' existe ! Use --reemplazar para reemplazarlo.";
-  if (!aSalidaEstandar && !a.reemplazar && Existe(a.salida)) return Falla(existe, kExiste);
+                             (existia && motor::EsSoloLectura(previo) ? "' existe y es de sólo lectura !"
+                                                                      : "' existe !") +
+                             " Use --reemplazar para reemplazarlo.";
+  if (existia && !a.reemplazar) return Falla(existe, kExiste);
   sistema::AtiendeInterrupciones(AlInterrumpir);
 
   // On a server the export's own database is logged on to meanwhile (each
@@ -197,7 +199,8 @@ int Ejecuta(const cli::Argumentos& a, const std::string& rutaApp, const std::str
   // A progress line only for a person watching: never in a pipe or a log.
   std::optional<cli::Avance> avance;
   if (sistema::EsConsola(2)) {
-    avance.emplace(std::cerr);
+    // Without escape codes where the console takes none (an older Windows console).
+    avance.emplace(std::cerr, [] { return std::chrono::steady_clock::now(); }, sistema::ConsolaConEscapes(2));
     interlocutor.avance = &*avance;
     ctx.avance = [&avance](long n) { avance->Lineas(n); };
   }

@@ -1,11 +1,11 @@
 #include "Motor.h"
 
 #include <algorithm>
-#include <filesystem>
+#include <cerrno>
 #include <iterator>
-#include <system_error>
 
 #include "../platform/Errores.h"
+#include "../platform/Sistema.h"
 #include "../platform/Texto.h"
 
 namespace velorina::motor {
@@ -48,20 +48,34 @@ std::string CondicionFecha(const MdMovi& cfg, const Fecha& FecIni, const Fecha& 
   return " BETWEEN '" + FormatoAAAAMMDD(FecIni) + "' AND '" + FormatoAAAAMMDD(FecFin) + "'";
 }
 
+void ExigeNombreValido(const std::string& ruta) {
+  const std::string dispositivo = sistema::NombreDispositivo(ruta);
+  if (dispositivo.empty()) return;
+  throw ErrorEjecucion(ErrNombreArchivo, std::string(DescripcionClasica(ErrNombreArchivo)) + ": '" + ruta + "': " +
+                                             dispositivo +
+                                             " es el nombre de un dispositivo de Windows, no puede ser un "
+                                             "archivo. Elija otro nombre.");
+}
+
 void AceptaReemplazo(Guardia& g, const ContextoExportacion& ctx, const std::string& titulo, const std::string& ruta) {
   if (ctx.descriptor >= 0) return;
+  // Refused before anything is read: a device would take every line and fail at the end.
+  Imprescindible(g, [&] { ExigeNombreValido(ruta); });
   bool existe = false;
+  sistema::Info info;
   // Not knowing whether a file would be replaced, the run does not go on.
   Imprescindible(g, [&] {
-    std::error_code ec;
-    existe = std::filesystem::exists(std::filesystem::path(ruta), ec);
-    if (ec && ec != std::errc::no_such_file_or_directory && ec != std::errc::not_a_directory)
-      throw ErrorDeArchivo(ec.value(), ruta);
+    existe = sistema::Consulta(ruta, info) == 0;
+    if (!existe && errno != ENOENT && errno != ENOTDIR) throw ErrorDeArchivo(errno, ruta);
   });
-  if (existe &&
-      !g.interlocutor().PreguntaSiNo(titulo, "El archivo '" + ruta + "' existe !" + "\r\n" + " ¿ Desea reemplazarlo ?"))
+  if (!existe) return;
+  // A read-only file is said so: replaced, it stays read-only.
+  const std::string como = EsSoloLectura(info) ? "' existe y es de sólo lectura !" : "' existe !";
+  if (!g.interlocutor().PreguntaSiNo(titulo, "El archivo '" + ruta + como + "\r\n" + " ¿ Desea reemplazarlo ?"))
     throw Detenida{Desenlace::Cancelado};
 }
+
+bool EsSoloLectura(const sistema::Info& info) { return info.normal && (info.modo & 0222) == 0; }
 
 void AbreSalida(Guardia& g, ArchivoSalida& archivo, const ContextoExportacion& ctx, const std::string& titulo,
                 const std::string& ruta) {
@@ -105,8 +119,8 @@ Medida::Medida(ContextoExportacion& ctx, const std::string& ruta, const Fecha& F
   ctx.resumen = Resumen{};
   ctx.resumen.ruta = ruta;
   ctx.resumen.aviso = AniosSinLeer(ctx.cfg, FecIni, FecFin);
-  std::error_code ec;
-  ctx.resumen.existia = ctx.descriptor < 0 && std::filesystem::exists(std::filesystem::path(ruta), ec);
+  sistema::Info info;
+  ctx.resumen.existia = ctx.descriptor < 0 && sistema::Consulta(ruta, info) == 0;
 }
 
 Medida::~Medida() {

@@ -15,6 +15,7 @@
 
 #include "../platform/Aviso.h"
 #include "../platform/Fecha.h"
+#include "../platform/Sistema.h"
 #include "../platform/Valor.h"
 #include "../platform/db/Conexion.h"
 #include "../settings/MdMovi.h"
@@ -53,8 +54,14 @@ void Avanza(Guardia& g, F&& paso) {
   if (!g.Avanza(std::forward<F>(paso))) throw Detenida{Desenlace::NoEscrito};
 }
 
-// Before a file is replaced the user is asked; any answer but Yes ends the
-// run, cancelled. Nothing is asked for a descriptor.
+// A name the system keeps for a device (Windows' "con.txt") is no output
+// file: Error 52 naming the file and why.
+void ExigeNombreValido(const std::string& ruta);
+// A file nobody may write (Windows' R attribute; no write permission at all).
+bool EsSoloLectura(const sistema::Info& info);
+// Before a file is replaced the user is asked, told when it is read-only;
+// any answer but Yes ends the run, cancelled. A device name is refused
+// first. Nothing is asked for a descriptor.
 void AceptaReemplazo(Guardia& g, const ContextoExportacion& ctx, const std::string& titulo, const std::string& ruta);
 
 // Opens the run's output: the path, or the context's descriptor. Where the

@@ -58,10 +58,12 @@ int ConsultaFd(int fd, Info& info);
 int CambiaModo(int fd, unsigned modo);
 
 // Replaces `destino` by `origen` in one step (onto an existing file too).
+// A read-only `destino` (Windows' R attribute) stays read-only.
 int Reemplaza(const std::string& origen, const std::string& destino);
 int Borra(const std::string& ruta);
 int CreaCarpeta(const std::string& ruta, unsigned modo);
-// The folder takes new files of this user (a package's folder never does).
+// The folder takes new files of this user (an installed program's folder
+// never does: CarpetaInstalada).
 bool CarpetaEscribible(const std::string& carpeta);
 // The file a symbolic link names, or `ruta` itself.
 std::string RutaReal(const std::string& ruta);
@@ -118,5 +120,23 @@ void AtiendeInterrupciones(void (*manejador)(int));
 [[noreturn]] void TerminaPorInterrupcion(int numero);
 // A file size limit must come back as EFBIG from write, not end the process.
 void IgnoraSenalTamano();
+
+// --- Names and folders as each system treats them -------------------------
+
+// The device a name stands for where the system reserves it (Windows: CON,
+// PRN, AUX, NUL, COM1 to COM9, LPT1 to LPT9, in any case and with any
+// extension, "con.txt" too), in capitals; "" for an ordinary name and on
+// systems without such names.
+std::string NombreDispositivo(const std::string& ruta);
+// The program's folder as installed, which belongs to the installer or the
+// package manager and takes no settings: under /usr; on Windows under the
+// Program Files folders or beside the installer's uninstaller.
+bool CarpetaInstalada(const std::string& carpeta);
+// rmdir: an empty folder.
+int BorraCarpeta(const std::string& ruta);
+// The console's line can be erased with escape codes (ESC [ K): a terminal,
+// or a Windows console with virtual terminal processing, which
+// PreparaConsola turns on where the console allows it.
+bool ConsolaConEscapes(int fd);
 
 }  // namespace velorina::sistema

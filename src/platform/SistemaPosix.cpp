@@ -88,9 +88,9 @@ int Borra(const std::string& ruta) { return ::unlink(ruta.c_str()); }
 int CreaCarpeta(const std::string& ruta, unsigned modo) { return ::mkdir(ruta.c_str(), static_cast<mode_t>(modo)); }
 
 // A folder under /usr is never written at run time (it belongs to the
-// package manager), even by root, who may write anywhere.
+// package manager), even by root, who may write anywhere: CarpetaInstalada.
 bool CarpetaEscribible(const std::string& carpeta) {
-  return !carpeta.starts_with("/usr/") && ::access(carpeta.c_str(), W_OK) == 0;
+  return !CarpetaInstalada(carpeta) && ::access(carpeta.c_str(), W_OK) == 0;
 }
 
 std::string RutaReal(const std::string& ruta) {
@@ -218,5 +218,16 @@ void IgnoraSenalTamano() {
   }();
   (void)hecho;
 }
+
+// --- Names and folders as each system treats them -------------------------
+
+// Every name is an ordinary one here.
+std::string NombreDispositivo(const std::string&) { return {}; }
+
+bool CarpetaInstalada(const std::string& carpeta) { return carpeta.starts_with("/usr/"); }
+
+int BorraCarpeta(const std::string& ruta) { return ::rmdir(ruta.c_str()); }
+
+bool ConsolaConEscapes(int fd) { return EsConsola(fd); }
 
 }  // namespace velorina::sistema

@@ -7,6 +7,7 @@
 
 #include <windows.h>
 #include <shellapi.h>
+#include <shlobj.h>
 
 #include <fcntl.h>
 #include <io.h>
@@ -21,6 +22,7 @@
 #include <filesystem>
 #include <iostream>
 #include <streambuf>
+#include <string_view>
 #include <system_error>
 
 namespace velorina::sistema {
@@ -192,19 +194,36 @@ int ConsultaFd(int fd, Info& info) {
 
 int CambiaModo(int, unsigned) { return 0; }
 
+// Windows refuses to replace a read-only file, and the new one would not
+// carry the mark: it is lifted for the move and set again on the new file.
 int Reemplaza(const std::string& origen, const std::string& destino) {
-  if (::MoveFileExW(Ancho(origen).c_str(), Ancho(destino).c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+  const std::wstring d = Ancho(destino);
+  const DWORD antes = ::GetFileAttributesW(d.c_str());
+  const bool soloLectura = antes != INVALID_FILE_ATTRIBUTES && (antes & FILE_ATTRIBUTE_READONLY) &&
+                           !(antes & FILE_ATTRIBUTE_DIRECTORY);
+  if (soloLectura) ::SetFileAttributesW(d.c_str(), antes & ~static_cast<DWORD>(FILE_ATTRIBUTE_READONLY));
+  if (::MoveFileExW(Ancho(origen).c_str(), d.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    if (soloLectura) {
+      const DWORD nuevo = ::GetFileAttributesW(d.c_str());
+      if (nuevo != INVALID_FILE_ATTRIBUTES) ::SetFileAttributesW(d.c_str(), nuevo | FILE_ATTRIBUTE_READONLY);
+    }
     return 0;
-  return FallaWin32();
+  }
+  const int r = FallaWin32();
+  if (soloLectura) ::SetFileAttributesW(d.c_str(), antes);
+  return r;
 }
 
 int Borra(const std::string& ruta) { return ::_wunlink(Ancho(ruta).c_str()); }
 
 int CreaCarpeta(const std::string& ruta, unsigned) { return ::_wmkdir(Ancho(ruta).c_str()); }
 
-// A folder's read-only flag says nothing (Program Files has none, yet takes
-// no file from a user): a file is made there and dropped.
+// An installed program's folder takes no file of ours even when it could
+// (elevated, or under Wine). Elsewhere a folder's read-only flag says nothing
+// (Program Files has none, yet takes no file from a user): a file is made
+// there and dropped.
 bool CarpetaEscribible(const std::string& carpeta) {
+  if (CarpetaInstalada(carpeta)) return false;
   std::wstring w = Ancho(carpeta);
   if (w.empty()) w = L".";
   if (w.back() != L'\\' && w.back() != L'/') w += L'\\';
@@ -351,6 +370,19 @@ class SalidaConsola : public std::streambuf {
   std::string pendiente_;
 };
 
+#ifndef ENABLE_VIRTUAL_TERMINAL_PROCESSING
+#define ENABLE_VIRTUAL_TERMINAL_PROCESSING 0x0004
+#endif
+
+// Escape codes understood where the console allows it (Windows 10 and
+// later); an older console keeps its mode and is redrawn without them.
+void ConEscapes(int fd) {
+  const HANDLE h = Manija(fd);
+  DWORD modo;
+  if (::GetConsoleMode(h, &modo) && !(modo & ENABLE_VIRTUAL_TERMINAL_PROCESSING))
+    ::SetConsoleMode(h, modo | ENABLE_VIRTUAL_TERMINAL_PROCESSING);
+}
+
 void AConsola(std::ostream& flujo, int fd) {
   if (!EsConsola(fd)) return;
   // Never freed: the streams flush into it until the very end.
@@ -363,6 +395,8 @@ void PreparaConsola() {
   static const bool hecho = [] {
     AConsola(std::cout, 1);
     AConsola(std::cerr, 2);
+    ConEscapes(1);
+    ConEscapes(2);
     return true;
   }();
   (void)hecho;
@@ -419,5 +453,68 @@ void TerminaPorInterrupcion(int) {
 }
 
 void IgnoraSenalTamano() {}
+
+// --- Names and folders as each system treats them -------------------------
+
+namespace {
+
+bool IgualSinCaso(std::wstring_view a, std::wstring_view b) {
+  return a.size() == b.size() &&
+         ::CompareStringOrdinal(a.data(), static_cast<int>(a.size()), b.data(), static_cast<int>(b.size()), TRUE) ==
+             CSTR_EQUAL;
+}
+
+// `carpeta` is `base` or a folder inside it, whatever the case.
+bool Dentro(const std::wstring& carpeta, std::wstring base) {
+  while (!base.empty() && (base.back() == L'\\' || base.back() == L'/')) base.pop_back();
+  if (base.empty() || carpeta.size() < base.size()) return false;
+  if (!IgualSinCaso(std::wstring_view(carpeta).substr(0, base.size()), base)) return false;
+  return carpeta.size() == base.size() || carpeta[base.size()] == L'\\' || carpeta[base.size()] == L'/';
+}
+
+std::wstring CarpetaDelSistema(int csidl) {
+  wchar_t w[MAX_PATH];
+  return ::SHGetFolderPathW(nullptr, csidl, nullptr, SHGFP_TYPE_CURRENT, w) == S_OK ? std::wstring(w) : std::wstring();
+}
+
+}  // namespace
+
+std::string NombreDispositivo(const std::string& ruta) {
+  const std::string::size_type barra = ruta.find_last_of("\\/:");
+  std::string base = ruta.substr(barra == std::string::npos ? 0 : barra + 1);
+  // The device is the name before its first dot; Windows drops the blanks
+  // after it ("con .txt").
+  base = base.substr(0, base.find('.'));
+  while (!base.empty() && base.back() == ' ') base.pop_back();
+  for (char& c : base)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  if (base == "CON" || base == "PRN" || base == "AUX" || base == "NUL") return base;
+  if (base.size() == 4 && (base.starts_with("COM") || base.starts_with("LPT")) && base[3] >= '1' && base[3] <= '9')
+    return base;
+  return {};
+}
+
+// The Program Files folders as the system and the environment name them,
+// or the folder the installer chose: it holds the uninstaller the
+// installer writes there (paquete/windows/velorina.nsi, DESINSTALADOR).
+bool CarpetaInstalada(const std::string& carpeta) {
+  const std::wstring w = Ancho(carpeta);
+  if (w.empty()) return false;
+  for (int csidl : {CSIDL_PROGRAM_FILES, CSIDL_PROGRAM_FILESX86})
+    if (Dentro(w, CarpetaDelSistema(csidl))) return true;
+  for (const char* variable : {"ProgramFiles", "ProgramFiles(x86)", "ProgramW6432"})
+    if (auto v = Entorno(variable); v && Dentro(w, Ancho(*v))) return true;
+  std::string desinstalador = carpeta;
+  if (desinstalador.back() != '\\' && desinstalador.back() != '/') desinstalador += '\\';
+  Info info;
+  return Consulta(desinstalador + "desinstalar.exe", info) == 0 && info.normal;
+}
+
+int BorraCarpeta(const std::string& ruta) { return ::_wrmdir(Ancho(ruta).c_str()); }
+
+bool ConsolaConEscapes(int fd) {
+  DWORD modo;
+  return ::GetConsoleMode(Manija(fd), &modo) && (modo & ENABLE_VIRTUAL_TERMINAL_PROCESSING);
+}
 
 }  // namespace velorina::sistema

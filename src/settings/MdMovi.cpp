@@ -180,7 +180,9 @@ std::string CarpetaSalida(const MdMovi& m) {
 void UbicaIni(MdMovi& m) {
   const std::string junto = m.RutaApp + "movi.ini";
   const std::string usuario = RutaIniUsuario();
-  if (EsArchivo(junto) || usuario.empty()) m.RutaConfig = junto;
+  // An installed program's folder holds no settings, not even a file left
+  // there by hand or by an older version (Program Files is readable by all).
+  if ((EsArchivo(junto) && !sistema::CarpetaInstalada(m.RutaApp)) || usuario.empty()) m.RutaConfig = junto;
   else if (EsArchivo(usuario)) m.RutaConfig = usuario;
   else m.RutaConfig = sistema::CarpetaEscribible(m.RutaApp) ? junto : usuario;
 }

@@ -33,9 +33,10 @@ std::string RutaIniUsuario();
 // folder when the program's folder cannot be written (an installed program).
 std::string CarpetaSalida(const MdMovi& m);
 // Chooses the settings file from RutaApp into RutaConfig: movi.ini beside the
-// executable when it is there (a portable copy), else the user's one when it
-// is there, else beside the executable when that folder can be written (and
-// is not under /usr), else the user's one: an installed program.
+// executable when it is there (a portable copy) and the folder is not an
+// installed one (under /usr, Program Files), else the user's one when it is
+// there, else beside the executable when that folder can be written (and is
+// not an installed one), else the user's one: an installed program.
 void UbicaIni(MdMovi& m);
 
 // Reads the settings file (RutaIni) into the settings and sets CnnCargada.

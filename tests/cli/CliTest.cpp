@@ -628,6 +628,22 @@ TEST_F(Cli, MuestraAyuda) {
   EXPECT_EQ(Corre({"--nada"}, VELORINA_MUESTRA).estado, 2);
 }
 
+// A read-only file (no write permission for anyone) is said so, and replaced
+// only with --reemplazar, staying read-only.
+TEST_F(Cli, ArchivoDeSoloLectura) {
+  Escribe(salida_, "previo");
+  ASSERT_EQ(::chmod(salida_.c_str(), 0444), 0);
+  Salida s = Corre(Orden("comprobantes"));
+  EXPECT_EQ(s.estado, 3);
+  EXPECT_EQ(s.err, "Archivo de Contabilidad: el archivo '" + salida_ +
+                       "' existe y es de sólo lectura ! Use --reemplazar para reemplazarlo.\n");
+  EXPECT_EQ(Lee(salida_), "previo");
+  s = Corre(Orden("comprobantes", {"--reemplazar"}));
+  EXPECT_EQ(s.estado, 0);
+  EXPECT_EQ(Lee(salida_), kRc10 + kRc11);
+  EXPECT_EQ(Modo(salida_), 0444u);
+}
+
 TEST(Avance, SeDibujaPocasVecesYSeBorra) {
   using namespace std::chrono;
   steady_clock::time_point ahora{};
@@ -653,6 +669,27 @@ TEST(Avance, SeDibujaPocasVecesYSeBorra) {
             "\r5.120 líneas escritas, 2:01:01\033[K"
             "\r\033[K");
   EXPECT_EQ(cli::TextoAvance(1, seconds(5)), "1 línea escrita, 0:05");
+}
+
+// A console without escape codes (an older Windows console): blanks over
+// what a longer text left, and over the whole line at the end.
+TEST(Avance, SinEscapesSeRedibujaConBlancos) {
+  using namespace std::chrono;
+  steady_clock::time_point ahora{};
+  std::ostringstream o;
+  {
+    cli::Avance a(o, [&] { return ahora; }, false);
+    a.Lineas(1024000);
+    ahora += seconds(1);
+    a.Lineas(5120);
+    ahora += seconds(1);
+    a.Lineas(6144);
+  }
+  EXPECT_EQ(o.str(),
+            "\r1.024.000 líneas escritas, 0:00"
+            "\r5.120 líneas escritas, 0:01    "
+            "\r6.144 líneas escritas, 0:02"
+            "\r" + std::string(27, ' ') + "\r");
 }
 
 }  // namespace

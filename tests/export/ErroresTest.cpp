@@ -115,7 +115,8 @@ TEST(Errores, LaExportacionNombraElArchivo) {
   par.Open(ArmaConexion(cfg, "dbpar.mdb"));
   InterlocutorGuion io;
   ContextoExportacion ctx{cfg, par, {}, io};
-  const std::string ruta = dir.ruta() + "/falta/Con.txt";
+  // Not "Con.txt": on Windows that is the console's device name, refused first.
+  const std::string ruta = dir.ruta() + "/falta/Contable.txt";
   EXPECT_FALSE(GeneraCreditos(ctx, ruta, {2026, 3, 1}, {2026, 3, 31}));
   ASSERT_EQ(io.avisos.size(), 1u);
   EXPECT_EQ(io.avisos[0].numero, 76);

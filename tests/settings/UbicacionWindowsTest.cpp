@@ -4,6 +4,8 @@
 // file. Names beyond ASCII are the same files throughout.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+
 #include <cstdlib>
 #include <string>
 
@@ -82,6 +84,39 @@ TEST_F(UbicacionWindows, JuntoAlProgramaOEnAppData) {
   ASSERT_TRUE(GrabaConexionEn(portatil.RutaApp + "movi.ini", portatil, TipoConexion::SQL, "srv", "dbcon", "u", "", yo));
   UbicaIni(portatil);
   EXPECT_EQ(RutaIni(portatil), portatil.RutaApp + "movi.ini");
+}
+
+// An installed program's folder holds no settings, even when it takes files
+// (elevated, under Wine): Program Files as the system and the environment
+// name it, or the folder the installer chose, known by its uninstaller.
+TEST_F(UbicacionWindows, NuncaEnLaCarpetaInstalada) {
+  const std::string usuario = dir_ + "\\Datos de programa Año\\velorina\\movi.ini";
+  const std::string app = dir_ + "\\Programas Año\\";
+  ASSERT_EQ(sistema::CreaCarpeta(app, 0700), 0);
+  // A movi.ini left there by an older version is not read either.
+  for (const char* nombre : {"desinstalar.exe", "movi.ini"}) {
+    const int fd = sistema::Abre(app + nombre, O_WRONLY | O_CREAT, 0644);
+    ASSERT_GE(fd, 0) << nombre;
+    sistema::Cierra(fd);
+  }
+  EXPECT_TRUE(sistema::CarpetaInstalada(app));
+  EXPECT_FALSE(sistema::CarpetaEscribible(app));
+  MdMovi m;
+  m.RutaApp = app;
+  UbicaIni(m);
+  EXPECT_EQ(RutaIni(m), usuario);
+  EXPECT_EQ(CarpetaSalida(m), dir_ + "\\perfil\\");
+
+  const std::string programas = sistema::Entorno("ProgramFiles").value_or("");
+  ASSERT_FALSE(programas.empty());
+  std::string minusculas = programas;
+  for (char& c : minusculas)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  EXPECT_TRUE(sistema::CarpetaInstalada(programas + "\\Velorina\\"));
+  EXPECT_TRUE(sistema::CarpetaInstalada(minusculas + "\\velorina"));
+  EXPECT_FALSE(sistema::CarpetaInstalada(programas + " Portátil\\Velorina\\"));
+  // A portable copy elsewhere keeps its movi.ini beside it.
+  EXPECT_FALSE(sistema::CarpetaInstalada(dir_ + "\\app\\"));
 }
 
 }  // namespace

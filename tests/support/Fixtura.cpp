@@ -1,12 +1,13 @@
 #include "Fixtura.h"
 
+#include <fcntl.h>
+
 #include <atomic>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
+#include <cerrno>
 #include <stdexcept>
 
 #include "Destino.h"
+#include "platform/Archivo.h"
 #include "platform/Sistema.h"
 #include "platform/Texto.h"
 
@@ -42,19 +43,36 @@ std::string NombreSql(const std::string& nombre) {
 
 }  // namespace
 
-DirTemporal::DirTemporal(const std::string& nombre) {
-  static std::atomic<int> contador{0};
-  auto base = std::filesystem::temp_directory_path() /
-              ("velorina-" + std::to_string(sistema::Proceso()) + "-" + std::to_string(contador++) + "-" + nombre);
-  std::filesystem::remove_all(base);
-  std::filesystem::create_directories(base);
-  ruta_ = base.string();
+namespace {
+
+// A folder and everything in it, as rm -r removes them.
+void BorraArbol(const std::string& ruta) {
+  sistema::Info info;
+  if (sistema::Consulta(ruta, info) != 0) return;
+  if (!info.carpeta) {
+    sistema::Borra(ruta);
+    return;
+  }
+  for (const std::string& nombre : sistema::Nombres(ruta))
+    if (nombre != "." && nombre != "..") BorraArbol(ruta + SEP + nombre);
+  sistema::BorraCarpeta(ruta);
 }
 
-DirTemporal::~DirTemporal() {
-  std::error_code e;
-  std::filesystem::remove_all(ruta_, e);
+}  // namespace
+
+// Under the system's temporary folder as the system names it (a user
+// profile "José" on Windows too).
+DirTemporal::DirTemporal(const std::string& nombre) {
+  static std::atomic<int> contador{0};
+  std::string base = sistema::CarpetaTemporal();
+  if (base.empty()) throw std::runtime_error("sin carpeta temporal");
+  if (base.find_last_of(SEPARADORES) != base.size() - 1) base += SEP;
+  ruta_ = base + "velorina-" + std::to_string(sistema::Proceso()) + "-" + std::to_string(contador++) + "-" + nombre;
+  BorraArbol(ruta_);
+  if (sistema::CreaCarpeta(ruta_, 0777) != 0) throw std::runtime_error("no se pudo crear " + ruta_);
 }
+
+DirTemporal::~DirTemporal() { BorraArbol(ruta_); }
 
 namespace {
 
@@ -129,16 +147,28 @@ std::optional<datos::ServidorPg> ServidorPg() { return datos::ServidorPgDelEntor
 bool ServidorPgObligatorio() { return datos::ServidorPgObligatorio(); }
 
 std::string Lee(const std::string& ruta) {
-  std::ifstream in(ruta, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
+  std::string bytes;
+  const int fd = sistema::Abre(ruta, O_RDONLY);
+  if (fd < 0) return bytes;
+  Descriptor d(fd);
+  char bloque[65536];
+  for (long long n; (n = sistema::Lee(fd, bloque, sizeof bloque)) != 0;) {
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) break;
+    bytes.append(bloque, static_cast<std::size_t>(n));
+  }
+  return bytes;
 }
 
 void Escribe(const std::string& ruta, const std::string& bytes) {
-  std::ofstream out(ruta, std::ios::binary | std::ios::trunc);
-  out << bytes;
-  if (!out.flush()) throw std::runtime_error("no se pudo escribir " + ruta);
+  try {
+    Descriptor d = AbreArchivo(ruta, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    std::size_t hecho = 0;
+    EscribeTodo(d.fd(), bytes, hecho, ruta);
+    d.Cierra(ruta);
+  } catch (const ErrorEjecucion&) {
+    throw std::runtime_error("no se pudo escribir " + ruta);
+  }
 }
 
 }  // namespace velorina::prueba

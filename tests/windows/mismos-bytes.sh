@@ -10,6 +10,9 @@
 set -euo pipefail
 trap 'echo "mismos-bytes: falló (estado $?): $BASH_COMMAND" >&2' ERR
 linux=${1:?LINUX_BIN} windows=${2:?WINDOWS_BIN} trabajo=${3:?TRABAJO}
+# Wine reads the names on its command line in the locale's encoding (the
+# work folder's name holds "ñ").
+export LC_ALL=C.UTF-8
 exe="$windows/velorina-export.exe"
 rm -rf "$trabajo"
 mkdir -p "$trabajo"

@@ -26,6 +26,11 @@ class Destino {
   virtual void Termina() = 0;
 };
 
+// The path of base `b`'s file in `directorio`, made ready for a new file:
+// the folder created when missing (with the ones above it), an old file
+// removed. Throws std::runtime_error on failure.
+std::string ArchivoNuevo(const std::string& directorio, BaseDatos b, int anio);
+
 // dbpar.mdb, dbconYY.mdb and dbmovYY.mdb in `directorio` (created when
 // missing), replacing existing files.
 std::unique_ptr<Destino> DestinoSqlite(const std::string& directorio, int anio);

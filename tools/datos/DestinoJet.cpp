@@ -1,6 +1,5 @@
 #include <sqlite3.h>
 
-#include <filesystem>
 #include <map>
 #include <stdexcept>
 
@@ -98,13 +97,10 @@ class Borrador {
 class DestinoArchivosJet final : public Destino {
  public:
   DestinoArchivosJet(const std::string& directorio, int anio, jet::VersionJet version) {
-    std::filesystem::create_directories(directorio);
     for (BaseDatos b : TodasLasBases) {
-      std::filesystem::path ruta = std::filesystem::path(directorio) / NombreArchivo(b, anio);
-      std::filesystem::remove(ruta);
       jet::OpcionesJet o;
       o.version = version;
-      archivos_[Indice(b)] = std::make_unique<jet::ArchivoJet>(ruta.string(), o);
+      archivos_[Indice(b)] = std::make_unique<jet::ArchivoJet>(ArchivoNuevo(directorio, b, anio), o);
     }
   }
 

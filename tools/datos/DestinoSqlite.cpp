@@ -1,7 +1,6 @@
 #include <sqlite3.h>
 
 #include <algorithm>
-#include <filesystem>
 #include <stdexcept>
 
 #include "Destino.h"
@@ -24,17 +23,13 @@ class DestinoArchivos final : public Destino {
   ~DestinoArchivos() override { Cierra(); }
 
   void Abre(const std::string& directorio, int anio) {
-    std::filesystem::create_directories(directorio);
     for (BaseDatos b : TodasLasBases) {
-      std::filesystem::path ruta = std::filesystem::path(directorio) / NombreArchivo(b, anio);
-      std::filesystem::remove(ruta);
+      const std::string ruta = ArchivoNuevo(directorio, b, anio);
       sqlite3* db = nullptr;
       // SQLite takes names in UTF-8 on every system.
-      const std::u8string u8 = ruta.u8string();
-      const std::string nombre(u8.begin(), u8.end());
-      int rc = sqlite3_open_v2(nombre.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+      int rc = sqlite3_open_v2(ruta.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
       bases_[Indice(b)] = db;
-      if (rc != SQLITE_OK) Falla(db, ruta.string());
+      if (rc != SQLITE_OK) Falla(db, ruta);
       // One transaction and no journal: a failed run leaves a file to replace.
       Exec(db, "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF; BEGIN");
     }

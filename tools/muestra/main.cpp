@@ -12,11 +12,13 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "Destino.h"
 #include "Muestra.h"
 #include "ServidorPg.h"
 #include "Version.h"
+#include "platform/Sistema.h"
 
 namespace {
 
@@ -60,16 +62,18 @@ int main(int argc, char** argv) {
   OpcionesMuestra o;
   o.hoy = velorina::Hoy();
   o.anio = o.hoy.anio;
-  if (argc == 2 && std::string_view(argv[1]) == "--version") {
+  // In UTF-8 on every system: a folder "Año" given on a Windows command line too.
+  const std::vector<std::string> args = velorina::sistema::Argumentos(argc, argv);
+  if (args.size() == 1 && args[0] == "--version") {
     std::printf("velorina-muestra %s\n", velorina::kVersion);
     return 0;
   }
   std::string dir, esquema;
   bool pg = false;
   const Formato* formato = nullptr;
-  for (int i = 1; i < argc; ++i) {
-    std::string_view a = argv[i];
-    bool conValor = i + 1 < argc;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    std::string_view a = args[i];
+    bool conValor = i + 1 < args.size();
     long long n = 0;
     if (a == "--help" || a == "-h") {
       std::fputs(kUso, stdout);
@@ -79,16 +83,16 @@ int main(int argc, char** argv) {
       pg = true;
     } else if (a == "--sqlite" && !formato) {
       formato = FormatoDe("sqlite");
-    } else if (a == "--formato" && conValor && !formato && (formato = FormatoDe(argv[++i]))) {
+    } else if (a == "--formato" && conValor && !formato && (formato = FormatoDe(args[++i]))) {
     } else if (a == "--dir" && conValor) {
-      dir = argv[++i];
+      dir = args[++i];
     } else if (a == "--esquema" && conValor) {
-      esquema = argv[++i];
-    } else if (a == "--lineas" && conValor && Numero(argv[++i], n) && n >= 0) {
+      esquema = args[++i];
+    } else if (a == "--lineas" && conValor && Numero(args[++i].c_str(), n) && n >= 0) {
       o.lineas = n;
-    } else if (a == "--anio" && conValor && Numero(argv[++i], n) && n >= 1900 && n <= 9999) {
+    } else if (a == "--anio" && conValor && Numero(args[++i].c_str(), n) && n >= 1900 && n <= 9999) {
       o.anio = static_cast<int>(n);
-    } else if (a == "--semilla" && conValor && Numero(argv[++i], n)) {
+    } else if (a == "--semilla" && conValor && Numero(args[++i].c_str(), n)) {
       o.semilla = static_cast<std::uint64_t>(n);
     } else {
       return Uso();
