@@ -3,10 +3,12 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QFrame>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiSubWindow>
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QProgressBar>
@@ -110,6 +112,10 @@ FrmExportacion::FrmExportacion(const DatosExportacion& datos, MdMovi& cfg, Inter
   Text1->setTabChangesFocus(true);
   Text1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   Text1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  // Two whole lines inside the frame: a long path scrolls a whole line at a
+  // time, never showing half of one over blank space.
+  const int dentro = Text1->contentsRect().height();
+  Text1->document()->setDocumentMargin(std::max(0, (dentro - 2 * Text1->fontMetrics().lineSpacing()) / 2));
   Text2 = new QLineEdit(this);
   Text2->setObjectName(QStringLiteral("Text2"));
   Text2->setGeometry(TwRect(1680, 620, 4695, 315));
@@ -163,6 +169,7 @@ FrmExportacion::FrmExportacion(const DatosExportacion& datos, MdMovi& cfg, Inter
   LabResumen->setTextFormat(Qt::PlainText);
   LabResumen->setWordWrap(true);
   LabResumen->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  altoResumen_ = LabResumen->height();
   for (QWidget* w : {static_cast<QWidget*>(LabAvance), static_cast<QWidget*>(Avance), static_cast<QWidget*>(Cancelar)})
     w->hide();
   reloj_ = new QTimer(this);
@@ -181,10 +188,17 @@ FrmExportacion::FrmExportacion(const DatosExportacion& datos, MdMovi& cfg, Inter
 FrmExportacion::~FrmExportacion() { CierraPropio(); }
 
 void FrmExportacion::Activacion() {
-  // Once per window; an activation stopped by Abort runs whole again next time.
+  // Once per window; an activation stopped by Abort runs whole again when the
+  // settings change, when the window is chosen from the menu or on "Aceptar":
+  // coming back to it alone asks nothing again.
   // A window whose activation was stopped keeps its connection as it is
   // while a run uses it. Coming back to it, it follows the settings.
   if (activando_) return;
+  // The settings as the file says now, as before each run: a window opened
+  // after the file changed shows, and opens, what it names.
+  if (!Exportando()) ReleeAjustes(cfg_);
+  if (fallida_ && *fallida_ == CadenaPar()) return;
+  fallida_.reset();
   if (Iniciada()) {
     SigueAjustes();
     return;
@@ -194,24 +208,48 @@ void FrmExportacion::Activacion() {
   setCursor(Qt::WaitCursor);
   Guardia g(interlocutor_);
   try {
-    Text1->setPlainText(QString::fromStdString(CarpetaSalida(cfg_)));
-    Fechas->Inicia();
-    if (Combo1) {
-      Combo1->clear();
-      Combo1->addItems({QStringLiteral("Recibos de caja"), QStringLiteral("Consignaciones"),
-                        QStringLiteral("Egresos"), QStringLiteral("Transferencias"), QStringLiteral("Todos")});
-      Combo1->setCurrentIndex(TipoComprobante::Todos);
+    // The fields' defaults once: what the user typed while the connection
+    // failed stays.
+    if (!rellena_) {
+      Text1->setPlainText(QString::fromStdString(CarpetaSalida(cfg_)));
+      Fechas->Inicia();
+      if (Combo1) {
+        Combo1->clear();
+        Combo1->addItems({QStringLiteral("Recibos de caja"), QStringLiteral("Consignaciones"),
+                          QStringLiteral("Egresos"), QStringLiteral("Transferencias"), QStringLiteral("Todos")});
+        Combo1->setCurrentIndex(TipoComprobante::Todos);
+      }
+      rellena_ = true;
+      Text1->setFocus();
     }
     MuestraOrigen();
     Zonas->Prepara();
     AbreCnnPar(g);
     Zonas->CreaRecordsets();
-    Text1->setFocus();
     Tag = QStringLiteral("1");
   } catch (const Abortado&) {
+    fallida_ = CadenaPar();
   }
   unsetCursor();
   activando_ = false;
+}
+
+void FrmExportacion::Elegida() {
+  fallida_.reset();
+  Activacion();
+}
+
+void FrmExportacion::DejaConexion() {
+  if (!Iniciada() || activando_) return;
+  if (Exportando()) {
+    ajustesPendientes_ = true;
+    return;
+  }
+  MuestraOrigen();
+  Zonas->Cierra();
+  if (CnnPar) CnnPar->Close();
+  StrCnnPar.clear();
+  fallida_ = CadenaPar();
 }
 
 void FrmExportacion::MuestraOrigen() {
@@ -255,8 +293,11 @@ bool FrmExportacion::SigueAjustes() {
   } catch (const Abortado&) {
     sigue = false;
   }
-  // Given up: the next run or activation tries again.
-  if (!sigue) StrCnnPar.clear();
+  // Given up: the next run tries again, an activation once the settings change.
+  if (!sigue) {
+    StrCnnPar.clear();
+    fallida_ = CadenaPar();
+  }
   unsetCursor();
   return sigue;
 }
@@ -264,7 +305,13 @@ bool FrmExportacion::SigueAjustes() {
 void FrmExportacion::CmdPath_Click() {
   Guardia g(interlocutor_);
   try {
-    Cmd1.InitDir = QString::fromStdString(CarpetaSalida(cfg_));
+    // Where the folder field points, with the name field's name: the dialog
+    // starts from what the window holds (a folder that is not there, or
+    // none, from the default output folder).
+    const QString carpeta = Text1->toPlainText().trimmed();
+    Cmd1.InitDir = !carpeta.isEmpty() && QFileInfo(carpeta).isDir() ? carpeta
+                                                                     : QString::fromStdString(CarpetaSalida(cfg_));
+    Cmd1.FileName = Text2->text().trimmed();
     // The default names have no extension: every file listed first, so
     // that the files this window wrote are seen.
     Cmd1.Filter = QStringLiteral("Todos los archivos (*)|*|Archivos de texto (*.txt)|*.txt");
@@ -307,6 +354,11 @@ void FrmExportacion::Command1_Click() {
   // The settings as the file says now: the run and the window's own
   // connection read the same data.
   ReleeAjustes(cfg_);
+  fallida_.reset();
+  if (!Iniciada()) {
+    Activacion();
+    if (!Iniciada()) return;
+  }
   if (!SigueAjustes() || !Checa()) return;
   Guardia g(interlocutor_);
   try {
@@ -384,11 +436,23 @@ void FrmExportacion::MuestraResumen(const QString& texto) {
   const int donde = texto.lastIndexOf(separador);
   if (donde < 0) {
     LabResumen->setText(texto);
-    return;
+  } else {
+    const QFontMetrics medida(LabResumen->font());
+    LabResumen->setText(ItemsEnteros(texto.left(donde)) + QLatin1Char('\n') +
+                        medida.elidedText(texto.mid(donde + separador.size()), Qt::ElideMiddle, LabResumen->width()));
   }
-  const QFontMetrics medida(LabResumen->font());
-  LabResumen->setText(ItemsEnteros(texto.left(donde)) + QLatin1Char('\n') +
-                      medida.elidedText(texto.mid(donde + separador.size()), Qt::ElideMiddle, LabResumen->width()));
+  AjustaFranja();
+}
+
+void FrmExportacion::AjustaFranja() {
+  // As tall as the summary's lines, never less than the strip's own: every
+  // line shown, the path's last. The window and its frame follow.
+  const int alto = std::max(altoResumen_, LabResumen->heightForWidth(LabResumen->width()));
+  const int crece = alto - LabResumen->height();
+  if (crece == 0) return;
+  LabResumen->resize(LabResumen->width(), alto);
+  setFixedHeight(height() + crece);
+  if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget())) sub->setFixedHeight(sub->height() + crece);
 }
 
 void FrmExportacion::CierraPropio() {

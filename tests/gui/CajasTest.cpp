@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -14,6 +15,8 @@
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QIcon>
+#include <QLabel>
+#include <QRegularExpression>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMenu>
@@ -28,12 +31,15 @@
 #include <functional>
 #include <memory>
 
+#include "Escritorio.h"
 #include "platform/qt/CajaMensaje.h"
 #include "platform/qt/DialogoArchivo.h"
 #include "platform/qt/Idioma.h"
 
 namespace velorina {
 namespace {
+
+using prueba::Capturas;
 
 // The box as a person sees it.
 struct Vista {
@@ -53,14 +59,6 @@ Vista Mira(QMessageBox* caja) {
   if (caja->defaultButton()) v.porDefecto = caja->defaultButton()->text();
   v.titulo = caja->windowTitle();
   return v;
-}
-
-QString Capturas() {
-  QString carpeta = QStringLiteral(VELORINA_CAPTURAS);
-  if (QGuiApplication::platformName() != QLatin1String("offscreen"))
-    carpeta += QLatin1Char('/') + QGuiApplication::platformName();
-  QDir().mkpath(carpeta);
-  return carpeta;
 }
 
 // While the next box is up: looks at it, then `actua` answers it.
@@ -154,6 +152,9 @@ TEST_F(Cajas, AdvertenciaAceptar) {
 TEST_F(Cajas, TituloEnteroRutaPartidaEnSusSeparadoresYSiempreEnSuSitio) {
   EXPECT_EQ(CajaMensaje::TextoMostrado(QStringLiteral("Permiso denegado: '/mis datos/fijo.txt'\r\nOtra")),
             QStringLiteral("Permiso denegado: '/\u200Bmis\u00A0datos/\u200Bfijo.txt'\nOtra"));
+  // Not after a hyphen inside a name either.
+  EXPECT_EQ(CajaMensaje::TextoMostrado(QStringLiteral("No existe: '/datos/con-un-nombre largo.txt'")),
+            QStringLiteral("No existe: '/\u200Bdatos/\u200Bcon-\u2060un-\u2060nombre\u00A0largo.txt'"));
   EXPECT_EQ(CajaMensaje::TextoMostrado(QStringLiteral("Falta ruta del archivo !")),
             QStringLiteral("Falta ruta del archivo !"));
   QMainWindow marco;
@@ -177,7 +178,7 @@ TEST_F(Cajas, TituloEnteroRutaPartidaEnSusSeparadoresYSiempreEnSuSitio) {
       vistas.push_back({caja->parentWidget(), caja->pos(), caja->windowIcon().cacheKey(), caja->width(),
                         QFontMetrics(negrita).horizontalAdvance(caja->windowTitle()), caja->windowFlags()});
       if (vistas.size() == 1) {
-        EXPECT_TRUE(caja->grab().save(Capturas() + "/validation-message.png"));
+        EXPECT_TRUE(caja->grab().save(Capturas() + "/mensaje-de-validacion.png"));
       }
       QTest::keyClick(caja, Qt::Key_Return);
     });
@@ -227,12 +228,63 @@ TEST_F(Cajas, DialogoDeArchivoEnUnVocabularioYSinColumnasCortadas) {
     QHeaderView* cabecera = vista->header();
     for (int c = 0; c < cabecera->count(); ++c)
       EXPECT_GE(cabecera->sectionSize(c), cabecera->sectionSizeHint(c)) << c;
-    EXPECT_TRUE(dialogo->grab().save(Capturas() + "/save-dialog.png"));
+    EXPECT_TRUE(dialogo->grab().save(Capturas() + "/dialogo-guardar.png"));
     dialogo->reject();
   });
   EXPECT_FALSE(d.ShowSave(nullptr));
   EXPECT_TRUE(visto);
   if (espanol) QCoreApplication::removeTranslator(espanol.get());
+}
+
+// Without Qt's translations (a Windows folder that lacks them) the file
+// dialog still says nothing in English; it starts in the folder given, with
+// the name given filled in.
+TEST_F(Cajas, DialogoDeArchivoSinIngles) {
+  const QString carpeta = Capturas() + "/dialogo-sin-ingles";
+  QDir().mkpath(carpeta + "/una carpeta");
+  QFile texto(carpeta + "/notas.txt");
+  ASSERT_TRUE(texto.open(QIODevice::WriteOnly));
+  texto.close();
+  DialogoArchivo::guion() = {};  // shown for real
+  DialogoArchivo d;
+  d.InitDir = carpeta;
+  d.FileName = QStringLiteral("Con01032026-31032026");
+  d.Filter = QStringLiteral("Todos los archivos (*)|*|Archivos de texto (*.txt)|*.txt");
+  d.DialogTitle = QStringLiteral("Guardar Archivo");
+  bool visto = false;
+  QTimer::singleShot(0, [&] {
+    auto* dialogo = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    ASSERT_NE(dialogo, nullptr);
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(dialogo));
+    QTest::qWait(200);  // the folder's files listed
+    visto = true;
+    EXPECT_EQ(QDir(dialogo->directory()).canonicalPath(), QDir(carpeta).canonicalPath());
+    auto* nombre = dialogo->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    ASSERT_NE(nombre, nullptr);
+    EXPECT_EQ(nombre->text(), "Con01032026-31032026");
+    // Every text it shows or speaks: labels, buttons, tips, menus, headings,
+    // the kind of each entry.
+    QStringList textos;
+    for (QLabel* l : dialogo->findChildren<QLabel*>()) textos << l->text();
+    for (QAbstractButton* b : dialogo->findChildren<QAbstractButton*>()) textos << b->text() << b->toolTip();
+    for (QAction* a : dialogo->findChildren<QAction*>()) textos << a->text();
+    for (QWidget* w : dialogo->findChildren<QWidget*>()) textos << w->accessibleName();
+    auto* vista = dialogo->findChild<QTreeView*>(QStringLiteral("treeView"));
+    ASSERT_NE(vista, nullptr);
+    QAbstractItemModel* modelo = vista->model();
+    for (int c = 0; c < modelo->columnCount(); ++c) textos << modelo->headerData(c, Qt::Horizontal).toString();
+    for (int r = 0; r < modelo->rowCount(vista->rootIndex()); ++r) textos << modelo->index(r, 2, vista->rootIndex()).data().toString();
+    textos.removeAll(QString());
+    EXPECT_TRUE(textos.contains("Carpeta de archivos")) << textos.join('|').toStdString();
+    EXPECT_TRUE(textos.contains("Archivo TXT")) << textos.join('|').toStdString();
+    static const QRegularExpression ingles(QStringLiteral(
+        "\\b(Look|Back|Forward|Parent|Create|Folder|View|File|Files|Name|Size|Type|Date|Modified|Show|Rename|Delete|"
+        "Save|Open|Cancel|Sidebar|hidden)\\b"));
+    for (const QString& t : textos) EXPECT_FALSE(ingles.match(QString(t).remove('&')).hasMatch()) << t.toStdString();
+    dialogo->reject();
+  });
+  EXPECT_FALSE(d.ShowSave(nullptr));
+  EXPECT_TRUE(visto);
 }
 
 // Qt's own texts: the text fields' menu, the file dialog, standard buttons.
