@@ -112,10 +112,6 @@ FrmExportacion::FrmExportacion(const DatosExportacion& datos, MdMovi& cfg, Inter
   Text1->setTabChangesFocus(true);
   Text1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   Text1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  // Two whole lines inside the frame: a long path scrolls a whole line at a
-  // time, never showing half of one over blank space.
-  const int dentro = Text1->contentsRect().height();
-  Text1->document()->setDocumentMargin(std::max(0, (dentro - 2 * Text1->fontMetrics().lineSpacing()) / 2));
   Text2 = new QLineEdit(this);
   Text2->setObjectName(QStringLiteral("Text2"));
   Text2->setGeometry(TwRect(1680, 620, 4695, 315));

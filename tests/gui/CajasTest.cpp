@@ -17,6 +17,7 @@
 #include <QIcon>
 #include <QLabel>
 #include <QRegularExpression>
+#include <QTextBoundaryFinder>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMenu>
@@ -155,6 +156,11 @@ TEST_F(Cajas, TituloEnteroRutaPartidaEnSusSeparadoresYSiempreEnSuSitio) {
   // Not after a hyphen inside a name either.
   EXPECT_EQ(CajaMensaje::TextoMostrado(QStringLiteral("No existe: '/datos/con-un-nombre largo.txt'")),
             QStringLiteral("No existe: '/\u200Bdatos/\u200Bcon-\u2060un-\u2060nombre\u00A0largo.txt'"));
+  // As the text layout reads it: a line may break after a separator only.
+  const QString ruta = CajaMensaje::TextoMostrado(QStringLiteral("'/datos/con-un-nombre (copia) v2.1-final+x%/b.txt'"));
+  QTextBoundaryFinder cortes(QTextBoundaryFinder::Line, ruta);
+  for (qsizetype p = cortes.toNextBoundary(); p > 0 && p < ruta.size(); p = cortes.toNextBoundary())
+    EXPECT_EQ(ruta[p - 1], QChar(0x200B)) << p << " " << ruta.left(p).toStdString();
   EXPECT_EQ(CajaMensaje::TextoMostrado(QStringLiteral("Falta ruta del archivo !")),
             QStringLiteral("Falta ruta del archivo !"));
   QMainWindow marco;
@@ -273,13 +279,14 @@ TEST_F(Cajas, DialogoDeArchivoSinIngles) {
     ASSERT_NE(vista, nullptr);
     QAbstractItemModel* modelo = vista->model();
     for (int c = 0; c < modelo->columnCount(); ++c) textos << modelo->headerData(c, Qt::Horizontal).toString();
-    for (int r = 0; r < modelo->rowCount(vista->rootIndex()); ++r) textos << modelo->index(r, 2, vista->rootIndex()).data().toString();
+    for (int r = 0; r < modelo->rowCount(vista->rootIndex()); ++r)
+      for (int c = 1; c < modelo->columnCount(); ++c) textos << modelo->index(r, c, vista->rootIndex()).data().toString();
     textos.removeAll(QString());
     EXPECT_TRUE(textos.contains("Carpeta de archivos")) << textos.join('|').toStdString();
     EXPECT_TRUE(textos.contains("Archivo TXT")) << textos.join('|').toStdString();
     static const QRegularExpression ingles(QStringLiteral(
         "\\b(Look|Back|Forward|Parent|Create|Folder|View|File|Files|Name|Size|Type|Date|Modified|Show|Rename|Delete|"
-        "Save|Open|Cancel|Sidebar|hidden)\\b"));
+        "Save|Open|Cancel|Sidebar|hidden|Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec)\\b"));
     for (const QString& t : textos) EXPECT_FALSE(ingles.match(QString(t).remove('&')).hasMatch()) << t.toStdString();
     dialogo->reject();
   });

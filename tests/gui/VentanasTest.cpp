@@ -288,6 +288,7 @@ TEST_F(Ventanas, ElResumenEnteroEnLaVentana) {
   const QStringList lineas = l->text().split('\n');
   ASSERT_EQ(lineas.size(), 2);
   EXPECT_TRUE(lineas[1].endsWith("comprobantes.txt")) << lineas[1].toStdString();
+  Captura(marco.get(), "comprobantes-resumen-de-un-anio");
   // A short summary afterwards: the window back to its own size.
   CajaMensaje::guion() = {};
   CajaMensaje::guion().activo = true;

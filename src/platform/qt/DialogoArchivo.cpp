@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QDateTime>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -30,8 +31,11 @@ class ListaEnEspanol : public QIdentityProxyModel {
 
   QVariant data(const QModelIndex& indice, int papel) const override {
     auto* archivos = qobject_cast<QFileSystemModel*>(sourceModel());
-    if (!archivos || indice.column() != 2 || papel != Qt::DisplayRole) return QIdentityProxyModel::data(indice, papel);
+    if (!archivos || indice.column() < 2 || papel != Qt::DisplayRole) return QIdentityProxyModel::data(indice, papel);
     const QFileInfo info = archivos->fileInfo(mapToSource(indice));
+    // The date in Spanish figures whatever the system's locale.
+    if (indice.column() == 3) return info.lastModified().toString(QStringLiteral("dd/MM/yyyy H:mm"));
+    if (indice.column() != 2) return QIdentityProxyModel::data(indice, papel);
     if (info.isRoot()) return QStringLiteral("Unidad");
     if (info.isDir()) return QStringLiteral("Carpeta de archivos");
     const QString extension = info.suffix();
