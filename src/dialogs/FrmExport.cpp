@@ -74,11 +74,30 @@ QString ItemsEnteros(const QString& texto) {
   return items.join(separador);
 }
 
+// The text's distance from the sides of a field, as Qt draws it.
+constexpr int kMargenTexto = 4;
+
 // The output folder: one line of a path, though shown over two. Enter and a
 // pasted text add no line break.
 class CampoCarpeta : public QPlainTextEdit {
  public:
   using QPlainTextEdit::QPlainTextEdit;
+
+  // Room for exactly two lines inside the frame, the rest above and below
+  // them: a long path scrolls a whole line at a time, with no half line at
+  // the top or the bottom and no blank below the last one.
+  void DosLineas() {
+    document()->setDocumentMargin(0);
+    // Lines stand a line spacing apart, each as tall as the font.
+    const int libre = std::max(0, contentsRect().height() - fontMetrics().lineSpacing() - fontMetrics().height());
+    setViewportMargins(kMargenTexto, libre / 2, kMargenTexto, libre - libre / 2);
+    // The margins in the field's own white (or grey, when it is off).
+    QPalette colores = palette();
+    for (QPalette::ColorGroup grupo : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+      colores.setColor(grupo, QPalette::Window, colores.color(grupo, QPalette::Base));
+    setPalette(colores);
+    setAutoFillBackground(true);
+  }
 
  protected:
   void keyPressEvent(QKeyEvent* e) override {
@@ -106,9 +125,11 @@ FrmExportacion::FrmExportacion(const DatosExportacion& datos, MdMovi& cfg, Inter
   AplicaApariencia(this, datos.anchoTw, datos.altoTw + kFranjaTw);
 
   // Created in tab order.
-  Text1 = new CampoCarpeta(this);
+  auto* carpeta = new CampoCarpeta(this);
+  Text1 = carpeta;
   Text1->setObjectName(QStringLiteral("Text1"));
   Text1->setGeometry(TwRect(1680, 120, 4695, 500));
+  carpeta->DosLineas();
   Text1->setTabChangesFocus(true);
   Text1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   Text1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

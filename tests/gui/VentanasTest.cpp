@@ -10,6 +10,8 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QScreen>
+#include <QTextBlock>
+#include <QTextLayout>
 #include <QThread>
 #include <QTimer>
 
@@ -296,6 +298,39 @@ TEST_F(Ventanas, ElResumenEnteroEnLaVentana) {
   Acepta(f);
   EXPECT_EQ(l->text(), "Exportación cancelada.");
   EXPECT_EQ(f->size(), inicial);
+}
+
+// "Ubicación de Archivo:" shows two whole lines of a long path wherever it
+// is scrolled to: the lines stand in the same two places at its start, in
+// its middle and at its end, never half of one at the top or the bottom, and
+// no blank below the second.
+TEST_F(Ventanas, LaUbicacionMuestraDosLineasEnteras) {
+  ConDatos();
+  Abre();
+  Elige(MDIFormMovi::OpcCreditos);
+  QPlainTextEdit* t = Ventana<FrmExportacion>(MDIFormMovi::OpcCreditos)->Text1;
+  const QFontMetrics fm = t->fontMetrics();
+  EXPECT_EQ(t->viewport()->height(), fm.lineSpacing() + fm.height());
+  Escribe(t, "/home/usuario/Documentos/Contabilidad 2026/salidas de exportacion/creditos-del-mes-de-marzo/"
+             "segunda-quincena/revisadas/por-el-contador/antes-de-enviarlas-al-banco/");
+  ASSERT_GE(t->document()->firstBlock().layout()->lineCount(), 3);
+  const int alto = t->viewport()->height();
+  std::vector<std::pair<int, int>> lugares;
+  for (QTextCursor::MoveOperation donde : {QTextCursor::Start, QTextCursor::Down, QTextCursor::End, QTextCursor::Up}) {
+    t->moveCursor(donde);
+    QApplication::processEvents();
+    const QRect arriba = t->cursorRect(t->cursorForPosition(QPoint(1, 1)));
+    const QRect abajo = t->cursorRect(t->cursorForPosition(QPoint(1, alto - 1)));
+    lugares.emplace_back(arriba.top(), abajo.top());
+    EXPECT_EQ(abajo.top() - arriba.top(), fm.lineSpacing());
+    EXPECT_LE(abajo.bottom(), alto);
+  }
+  // Within the pixel by which a font's lines overlap (its leading below 0).
+  const int holgura = std::max(0, -fm.leading());
+  for (const auto& l : lugares) {
+    EXPECT_LE(std::abs(l.first - lugares.front().first), holgura);
+    EXPECT_LE(std::abs(l.second - lugares.front().second), holgura);
+  }
 }
 
 // Pixels of `ventana` as the screen shows them that differ from what the
