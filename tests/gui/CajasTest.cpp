@@ -11,7 +11,9 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QComboBox>
 #include <QFileDialog>
+#include <QListView>
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QIcon>
@@ -281,12 +283,16 @@ TEST_F(Cajas, DialogoDeArchivoSinIngles) {
     for (int c = 0; c < modelo->columnCount(); ++c) textos << modelo->headerData(c, Qt::Horizontal).toString();
     for (int r = 0; r < modelo->rowCount(vista->rootIndex()); ++r)
       for (int c = 1; c < modelo->columnCount(); ++c) textos << modelo->index(r, c, vista->rootIndex()).data().toString();
+    if (auto* lugares = dialogo->findChild<QListView*>(QStringLiteral("sidebar")))
+      for (int r = 0; r < lugares->model()->rowCount(); ++r) textos << lugares->model()->index(r, 0).data().toString();
+    if (auto* buscar = dialogo->findChild<QComboBox*>(QStringLiteral("lookInCombo")))
+      for (int r = 0; r < buscar->count(); ++r) textos << buscar->itemText(r);
     textos.removeAll(QString());
     EXPECT_TRUE(textos.contains("Carpeta de archivos")) << textos.join('|').toStdString();
     EXPECT_TRUE(textos.contains("Archivo TXT")) << textos.join('|').toStdString();
     static const QRegularExpression ingles(QStringLiteral(
         "\\b(Look|Back|Forward|Parent|Create|Folder|View|File|Files|Name|Size|Type|Date|Modified|Show|Rename|Delete|"
-        "Save|Open|Cancel|Sidebar|hidden|Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec)\\b"));
+        "Save|Open|Cancel|Sidebar|hidden|Computer|Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec)\\b"));
     for (const QString& t : textos) EXPECT_FALSE(ingles.match(QString(t).remove('&')).hasMatch()) << t.toStdString();
     dialogo->reject();
   });

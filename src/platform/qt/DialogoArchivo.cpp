@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QFileSystemModel>
 #include <QIdentityProxyModel>
+#include <QListView>
 #include <QHeaderView>
 #include <QStringList>
 #include <QTreeView>
@@ -31,7 +32,10 @@ class ListaEnEspanol : public QIdentityProxyModel {
 
   QVariant data(const QModelIndex& indice, int papel) const override {
     auto* archivos = qobject_cast<QFileSystemModel*>(sourceModel());
-    if (!archivos || indice.column() < 2 || papel != Qt::DisplayRole) return QIdentityProxyModel::data(indice, papel);
+    if (!archivos || papel != Qt::DisplayRole) return QIdentityProxyModel::data(indice, papel);
+    if (indice.column() == 0 && QIdentityProxyModel::data(indice, papel) == archivos->myComputer())
+      return QStringLiteral("Equipo");
+    if (indice.column() < 2) return QIdentityProxyModel::data(indice, papel);
     const QFileInfo info = archivos->fileInfo(mapToSource(indice));
     // The date in Spanish figures whatever the system's locale.
     if (indice.column() == 3) return info.lastModified().toString(QStringLiteral("dd/MM/yyyy H:mm"));
@@ -79,6 +83,15 @@ void EnEspanol(QFileDialog& dialogo, DialogoArchivo::Modo modo) {
   for (const Texto& t : {Texto{"listView", "Archivos"}, Texto{"treeView", "Archivos"}, Texto{"sidebar", "Lugares"}})
     if (auto* w = dialogo.findChild<QWidget*>(QLatin1String(t.nombre))) w->setAccessibleName(QString::fromUtf8(t.texto));
   dialogo.setProxyModel(new ListaEnEspanol(&dialogo));
+  // The places at the side name the computer as the file list does.
+  auto* lugares = dialogo.findChild<QListView*>(QStringLiteral("sidebar"));
+  auto* archivos = dialogo.findChild<QFileSystemModel*>();
+  if (!lugares || !lugares->model() || !archivos) return;
+  QAbstractItemModel* modelo = lugares->model();
+  for (int fila = 0; fila < modelo->rowCount(); ++fila) {
+    const QModelIndex indice = modelo->index(fila, 0);
+    if (indice.data() == archivos->myComputer()) modelo->setData(indice, QStringLiteral("Equipo"), Qt::DisplayRole);
+  }
 }
 
 }  // namespace
