@@ -16,6 +16,8 @@
 #include <QScreen>
 #include <QShortcut>
 #include <QStyle>
+#include <optional>
+#include <string>
 
 #include "../dialogs/FrmExport.h"
 #include "../dialogs/FrmMovOpc.h"
@@ -32,12 +34,18 @@ MDIFormMovi::MDIFormMovi(MdMovi& cfg, Interlocutor& interlocutor) : cfg_(cfg), i
   Area->setObjectName(QStringLiteral("Area"));
   Area->setBackground(QColor(0x80, 0x80, 0x80));
   setCentralWidget(Area);
+  // When a child closes, the one active before it comes back to the front.
+  Area->setActivationOrder(QMdiArea::ActivationHistoryOrder);
   // A dialog's activation runs when it becomes the active child: not when
-  // the whole program gets the focus back (after a message box, say).
+  // the whole program gets the focus back (after a message box, say). It
+  // runs once the area has done activating (raised the child, hidden the
+  // one that closed): a prompt it raises then stands over the window it
+  // belongs to, and a child chosen meanwhile is raised as it should be.
   connect(Area, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* sub) {
     if (!sub || sub == activa_) return;
     activa_ = sub;
-    if (auto* forma = qobject_cast<FormaHija*>(sub->widget())) forma->Activacion();
+    QMetaObject::invokeMethod(
+        this, [this, cual = QPointer<QMdiSubWindow>(sub)] { Activa(cual); }, Qt::QueuedConnection);
   });
 
   Mnu01 = menuBar()->addMenu(QStringLiteral("&Opciones"));
@@ -99,6 +107,20 @@ void MDIFormMovi::AlcanceDelMenu() {
   connect(f10, &QShortcut::activated, this, [this] { menuBar()->setActiveAction(Mnu01->menuAction()); });
 }
 
+void MDIFormMovi::Activa(QMdiSubWindow* sub) {
+  // Gone, or left for another child before its turn came.
+  if (!sub || sub != activa_ || sub != Area->activeSubWindow()) return;
+  sub->raise();
+  auto* forma = qobject_cast<FormaHija*>(sub->widget());
+  if (!forma) return;
+  // Out of the event loop's reach: an error not handled inside is asked here.
+  Guardia g(interlocutor_);
+  try {
+    g.Paso([&] { forma->Activacion(); });
+  } catch (const Abortado&) {
+  }
+}
+
 FormaHija* MDIFormMovi::Forma(int indice) const {
   if (indice < 0 || indice > OpcCreditos || !hijas_[indice]) return nullptr;
   return qobject_cast<FormaHija*>(hijas_[indice]->widget());
@@ -118,14 +140,28 @@ FormaHija* MDIFormMovi::Crea(int indice) {
 }
 
 void MDIFormMovi::AjustesGrabados() {
-  for (int indice : {OpcComprobantes, OpcCreditos})
-    if (auto* exportacion = qobject_cast<FrmExportacion*>(Forma(indice))) exportacion->SigueAjustes();
+  // One prompt for one failure: a source that one window could not open is
+  // not tried again by the other, which lets its old connection go.
+  std::optional<std::string> fallida;
+  for (int indice : {OpcComprobantes, OpcCreditos}) {
+    auto* exportacion = qobject_cast<FrmExportacion*>(Forma(indice));
+    if (!exportacion) continue;
+    if (fallida && *fallida == exportacion->CadenaPar())
+      exportacion->DejaConexion();
+    else if (!exportacion->SigueAjustes())
+      fallida = exportacion->CadenaPar();
+  }
 }
 
 void MDIFormMovi::Muestra(int indice) {
   if (QMdiSubWindow* sub = hijas_[indice]) {
     sub->showNormal();
+    // Raised even when the area counts it active already: it may stand
+    // behind another child that a prompt left on top.
+    sub->raise();
     Area->setActiveSubWindow(sub);
+    // Chosen again: what its last activation gave up on is tried again.
+    if (auto* forma = qobject_cast<FormaHija*>(sub->widget())) forma->Elegida();
     return;
   }
   FormaHija* forma = Crea(indice);
@@ -134,6 +170,7 @@ void MDIFormMovi::Muestra(int indice) {
   sub->setAttribute(Qt::WA_DeleteOnClose);
   sub->setWindowIcon(windowIcon());
   sub->setObjectName(forma->objectName() + QStringLiteral("_Ventana"));
+  sub->installEventFilter(this);
   hijas_[indice] = sub;
   // Once unloaded, the next choice creates it afresh.
   connect(forma, &FormaHija::Descargada, this, [this, indice, sub] {
@@ -160,6 +197,14 @@ void MDIFormMovi::MnuOpc_Click(int indice) {
     }
   } catch (const Abortado&) {
   }
+}
+
+bool MDIFormMovi::eventFilter(QObject* objeto, QEvent* evento) {
+  // A press on a child's title bar or frame brings it to the front, also
+  // when the area counts it active already.
+  if (evento->type() == QEvent::MouseButtonPress)
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(objeto)) sub->raise();
+  return QMainWindow::eventFilter(objeto, evento);
 }
 
 void MDIFormMovi::closeEvent(QCloseEvent* e) {

@@ -37,11 +37,14 @@ class MDIFormMovi : public QMainWindow {
 
  protected:
   void closeEvent(QCloseEvent* e) override;
+  bool eventFilter(QObject* objeto, QEvent* evento) override;
 
  private:
   // Alt and F10 reach the menu.
   void AlcanceDelMenu();
   void Muestra(int indice);
+  // The activation of a child, once the area has made it the active one.
+  void Activa(QMdiSubWindow* sub);
   FormaHija* Crea(int indice);
   // The settings were saved: each open export window follows them.
   void AjustesGrabados();

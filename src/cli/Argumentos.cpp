@@ -176,7 +176,7 @@ std::string Uso() {
          "                   existe, si no " + std::string(sistema::kAyudaIniUsuario) + ")\n"
          "  --help           muestra esta ayuda\n"
          "\n"
-         "Opciones de conexion:\n"
+         "Opciones de conexión:\n"
          "  --tipo jet|sql      archivos de Access en un directorio, o un servidor SQL\n"
          "  --ubicacion DIR     directorio de datos (jet)\n"
          "  --servidor NOMBRE   nombre del servidor (sql)\n"

@@ -73,6 +73,14 @@ int Falla(const std::string& mensaje, int estado) {
   return estado;
 }
 
+// An error that ended the run before the engine ran: after its message, the
+// closing line the engine's own abandoned runs end with.
+int Anulada() {
+  Resumen r;
+  r.desenlace = Desenlace::Anulado;
+  return Falla(TextoDesenlace(r, false), kErrorEjecucion);
+}
+
 // A date the window's field would refuse: its message, then what was given
 // and the form expected.
 std::string FechaIncorrecta(const std::string& mensaje, const char* opcion, const std::string& valor) {
@@ -124,7 +132,7 @@ int Ejecuta(const cli::Argumentos& a, const std::string& rutaApp, const std::str
   MdMovi cfg;
   cfg.RutaApp = rutaApp;
   if (!ExisteArchivoNormal(ini)) return Falla(SinConexion(ini, a.ini.has_value()), kUso);
-  if (!LeeConexionDe(ini, cfg, interlocutor) || !cfg.CnnCargada) return kErrorEjecucion;
+  if (!LeeConexionDe(ini, cfg, interlocutor) || !cfg.CnnCargada) return Anulada();
 
   // The date fields' checks and messages; a date not read also names its option.
   const auto FecIni = LeeFechaDDMMAAAA(a.desde);
@@ -182,7 +190,8 @@ int Ejecuta(const cli::Argumentos& a, const std::string& rutaApp, const std::str
     g.Paso([&] { CnnPar.Open(ArmaConexion(cfg, EsJet(cfg) ? "dbpar.mdb" : "dbpar")); });
     desconocida = ZonaDesconocida(g, CnnPar, filtro);
   } catch (const Abortado&) {
-    return kErrorEjecucion;
+    if (abriendo.valid()) abriendo.wait();
+    return Anulada();
   }
   if (abriendo.valid()) abriendo.wait();
   if (desconocida) return Falla(*desconocida, kUso);
@@ -304,6 +313,9 @@ int main(int argc, char** argv) {
     std::cerr << cli::ErrorDeUso(lectura.error) << "\n";
     return kUso;
   }
+  // An export ended by an error says so last, whatever stopped it.
+  const bool exporta = lectura.argumentos.orden != cli::Orden::Conexion;
+  const auto termina = [exporta] { return exporta ? Anulada() : kErrorEjecucion; };
   try {
     const cli::Argumentos& a = lectura.argumentos;
     MdMovi junto;
@@ -313,13 +325,13 @@ int main(int argc, char** argv) {
     return a.orden == cli::Orden::Conexion ? GuardaConexion(a, ini) : Ejecuta(a, junto.RutaApp, ini);
   } catch (const ErrorEjecucion& e) {
     std::cerr << "Error No." << e.numero() << ": " << e.descripcion() << "\n";
-    return kErrorEjecucion;
+    return termina();
   } catch (const std::bad_alloc&) {
     std::cerr << "Error No." << ErrSinMemoria << ": " << DescripcionClasica(ErrSinMemoria) << "\n";
-    return kErrorEjecucion;
+    return termina();
   } catch (const std::exception& e) {
     // Not one of ours: said as an internal error, the library's words after it.
     std::cerr << "Error No." << ErrInterno << ": " << DescripcionClasica(ErrInterno) << " (" << e.what() << ")\n";
-    return kErrorEjecucion;
+    return termina();
   }
 }

@@ -72,8 +72,9 @@ int LineaBase(const QWidget* campo) {
   const QFontMetrics fm(campo->font());
   QStyle* estilo = campo->style();
   if (auto* texto = qobject_cast<const QPlainTextEdit*>(campo)) {
-    // The first line: under the frame and the document's margin.
-    return texto->frameWidth() + static_cast<int>(texto->document()->documentMargin()) + fm.ascent();
+    // The first line: at the top of the viewport (under the frame and any
+    // margin of it), under the document's margin.
+    return texto->viewport()->y() + static_cast<int>(texto->document()->documentMargin()) + fm.ascent();
   }
   if (auto* linea = qobject_cast<const QLineEdit*>(campo)) {
     // Centred in the frame's contents, as QLineEdit paints it.

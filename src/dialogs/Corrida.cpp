@@ -8,9 +8,36 @@
 
 namespace velorina {
 
+template <class F>
+auto PausaEnPreguntas::Mide(F&& pregunta) {
+  const auto inicio = std::chrono::steady_clock::now();
+  desde_ = inicio;
+  struct Suma {
+    PausaEnPreguntas& p;
+    std::chrono::steady_clock::time_point inicio;
+    ~Suma() {
+      p.esperado_ += std::chrono::steady_clock::now() - inicio;
+      p.desde_.reset();
+    }
+  } suma{*this, inicio};
+  return pregunta();
+}
+
+Respuesta PausaEnPreguntas::AvisoError(int numero, const std::string& descripcion) {
+  return Mide([&] { return otro_.AvisoError(numero, descripcion); });
+}
+
+bool PausaEnPreguntas::PreguntaSiNo(const std::string& titulo, const std::string& texto) {
+  return Mide([&] { return otro_.PreguntaSiNo(titulo, texto); });
+}
+
+std::chrono::steady_clock::duration PausaEnPreguntas::Esperado(std::chrono::steady_clock::time_point ahora) const {
+  return esperado_ + (desde_ ? ahora - *desde_ : std::chrono::steady_clock::duration{});
+}
+
 Corrida::Corrida(Parametros p, Conexion* CnnPar, Interlocutor& gui, QObject* contexto,
                  std::function<void()> alTerminar)
-    : p_(std::move(p)), enHilo_(gui) {
+    : p_(std::move(p)), pausa_(gui), enHilo_(pausa_) {
   hilo_ = std::thread([this, CnnPar, contexto, fin = std::move(alTerminar)]() mutable {
     Ejecuta(CnnPar, contexto, std::move(fin));
   });

@@ -18,6 +18,26 @@
 
 namespace velorina {
 
+// The run's questions as the GUI thread answers them, timed there: the
+// progress clock stands still while a question waits for its answer (the
+// summary tells that wait apart). Called on the GUI thread only.
+class PausaEnPreguntas : public Interlocutor {
+ public:
+  explicit PausaEnPreguntas(Interlocutor& otro) : otro_(otro) {}
+  Respuesta AvisoError(int numero, const std::string& descripcion) override;
+  bool PreguntaSiNo(const std::string& titulo, const std::string& texto) override;
+  // Time spent on the answers up to `ahora`, the one still awaited included.
+  std::chrono::steady_clock::duration Esperado(std::chrono::steady_clock::time_point ahora) const;
+
+ private:
+  template <class F>
+  auto Mide(F&& pregunta);
+
+  Interlocutor& otro_;
+  std::chrono::steady_clock::duration esperado_{};
+  std::optional<std::chrono::steady_clock::time_point> desde_;
+};
+
 class Corrida {
  public:
   // What the run exports: read on the GUI thread before it starts, so that
@@ -45,7 +65,11 @@ class Corrida {
   bool Cancelada() const { return cancelar_.load(); }
   // Lines written so far (in steps of kLineasPorAvance while it runs).
   long Lineas() const { return lineas_.load(std::memory_order_relaxed); }
-  std::chrono::steady_clock::duration Transcurrido() const { return std::chrono::steady_clock::now() - inicio_; }
+  // The run's time so far, without the time its questions waited (GUI thread).
+  std::chrono::steady_clock::duration Transcurrido() const {
+    const auto ahora = std::chrono::steady_clock::now();
+    return ahora - inicio_ - pausa_.Esperado(ahora);
+  }
 
   // Waits for the thread; at once after alTerminar was called.
   void Espera();
@@ -58,6 +82,7 @@ class Corrida {
   void Ejecuta(Conexion* CnnPar, QObject* contexto, std::function<void()> alTerminar);
 
   Parametros p_;
+  PausaEnPreguntas pausa_;
   InterlocutorEnHilo enHilo_;
   std::atomic<bool> cancelar_{false};
   std::atomic<long> lineas_{0};

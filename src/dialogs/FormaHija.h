@@ -24,6 +24,8 @@ class FormaHija : public QWidget {
 
   // Raised every time the window becomes the active child.
   virtual void Activacion() = 0;
+  // Chosen from the menu while already open.
+  virtual void Elegida() {}
   // Closes what the window owns and unloads it.
   void CierraForma();
 

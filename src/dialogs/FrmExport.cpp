@@ -3,10 +3,12 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QFrame>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiSubWindow>
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QProgressBar>
@@ -72,11 +74,30 @@ QString ItemsEnteros(const QString& texto) {
   return items.join(separador);
 }
 
+// The text's distance from the sides of a field, as Qt draws it.
+constexpr int kMargenTexto = 4;
+
 // The output folder: one line of a path, though shown over two. Enter and a
 // pasted text add no line break.
 class CampoCarpeta : public QPlainTextEdit {
  public:
   using QPlainTextEdit::QPlainTextEdit;
+
+  // Room for exactly two lines inside the frame, the rest above and below
+  // them: a long path scrolls a whole line at a time, with no half line at
+  // the top or the bottom and no blank below the last one.
+  void DosLineas() {
+    document()->setDocumentMargin(0);
+    // Lines stand a line spacing apart, each as tall as the font.
+    const int libre = std::max(0, contentsRect().height() - fontMetrics().lineSpacing() - fontMetrics().height());
+    setViewportMargins(kMargenTexto, libre / 2, kMargenTexto, libre - libre / 2);
+    // The margins in the field's own white (or grey, when it is off).
+    QPalette colores = palette();
+    for (QPalette::ColorGroup grupo : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+      colores.setColor(grupo, QPalette::Window, colores.color(grupo, QPalette::Base));
+    setPalette(colores);
+    setAutoFillBackground(true);
+  }
 
  protected:
   void keyPressEvent(QKeyEvent* e) override {
@@ -104,9 +125,11 @@ FrmExportacion::FrmExportacion(const DatosExportacion& datos, MdMovi& cfg, Inter
   AplicaApariencia(this, datos.anchoTw, datos.altoTw + kFranjaTw);
 
   // Created in tab order.
-  Text1 = new CampoCarpeta(this);
+  auto* carpeta = new CampoCarpeta(this);
+  Text1 = carpeta;
   Text1->setObjectName(QStringLiteral("Text1"));
   Text1->setGeometry(TwRect(1680, 120, 4695, 500));
+  carpeta->DosLineas();
   Text1->setTabChangesFocus(true);
   Text1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   Text1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -163,6 +186,7 @@ FrmExportacion::FrmExportacion(const DatosExportacion& datos, MdMovi& cfg, Inter
   LabResumen->setTextFormat(Qt::PlainText);
   LabResumen->setWordWrap(true);
   LabResumen->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  altoResumen_ = LabResumen->height();
   for (QWidget* w : {static_cast<QWidget*>(LabAvance), static_cast<QWidget*>(Avance), static_cast<QWidget*>(Cancelar)})
     w->hide();
   reloj_ = new QTimer(this);
@@ -181,10 +205,17 @@ FrmExportacion::FrmExportacion(const DatosExportacion& datos, MdMovi& cfg, Inter
 FrmExportacion::~FrmExportacion() { CierraPropio(); }
 
 void FrmExportacion::Activacion() {
-  // Once per window; an activation stopped by Abort runs whole again next time.
+  // Once per window; an activation stopped by Abort runs whole again when the
+  // settings change, when the window is chosen from the menu or on "Aceptar":
+  // coming back to it alone asks nothing again.
   // A window whose activation was stopped keeps its connection as it is
   // while a run uses it. Coming back to it, it follows the settings.
   if (activando_) return;
+  // The settings as the file says now, as before each run: a window opened
+  // after the file changed shows, and opens, what it names.
+  if (!Exportando()) ReleeAjustes(cfg_);
+  if (fallida_ && *fallida_ == CadenaPar()) return;
+  fallida_.reset();
   if (Iniciada()) {
     SigueAjustes();
     return;
@@ -194,24 +225,48 @@ void FrmExportacion::Activacion() {
   setCursor(Qt::WaitCursor);
   Guardia g(interlocutor_);
   try {
-    Text1->setPlainText(QString::fromStdString(CarpetaSalida(cfg_)));
-    Fechas->Inicia();
-    if (Combo1) {
-      Combo1->clear();
-      Combo1->addItems({QStringLiteral("Recibos de caja"), QStringLiteral("Consignaciones"),
-                        QStringLiteral("Egresos"), QStringLiteral("Transferencias"), QStringLiteral("Todos")});
-      Combo1->setCurrentIndex(TipoComprobante::Todos);
+    // The fields' defaults once: what the user typed while the connection
+    // failed stays.
+    if (!rellena_) {
+      Text1->setPlainText(QString::fromStdString(CarpetaSalida(cfg_)));
+      Fechas->Inicia();
+      if (Combo1) {
+        Combo1->clear();
+        Combo1->addItems({QStringLiteral("Recibos de caja"), QStringLiteral("Consignaciones"),
+                          QStringLiteral("Egresos"), QStringLiteral("Transferencias"), QStringLiteral("Todos")});
+        Combo1->setCurrentIndex(TipoComprobante::Todos);
+      }
+      rellena_ = true;
+      Text1->setFocus();
     }
     MuestraOrigen();
     Zonas->Prepara();
     AbreCnnPar(g);
     Zonas->CreaRecordsets();
-    Text1->setFocus();
     Tag = QStringLiteral("1");
   } catch (const Abortado&) {
+    fallida_ = CadenaPar();
   }
   unsetCursor();
   activando_ = false;
+}
+
+void FrmExportacion::Elegida() {
+  fallida_.reset();
+  Activacion();
+}
+
+void FrmExportacion::DejaConexion() {
+  if (!Iniciada() || activando_) return;
+  if (Exportando()) {
+    ajustesPendientes_ = true;
+    return;
+  }
+  MuestraOrigen();
+  Zonas->Cierra();
+  if (CnnPar) CnnPar->Close();
+  StrCnnPar.clear();
+  fallida_ = CadenaPar();
 }
 
 void FrmExportacion::MuestraOrigen() {
@@ -255,8 +310,11 @@ bool FrmExportacion::SigueAjustes() {
   } catch (const Abortado&) {
     sigue = false;
   }
-  // Given up: the next run or activation tries again.
-  if (!sigue) StrCnnPar.clear();
+  // Given up: the next run tries again, an activation once the settings change.
+  if (!sigue) {
+    StrCnnPar.clear();
+    fallida_ = CadenaPar();
+  }
   unsetCursor();
   return sigue;
 }
@@ -264,7 +322,13 @@ bool FrmExportacion::SigueAjustes() {
 void FrmExportacion::CmdPath_Click() {
   Guardia g(interlocutor_);
   try {
-    Cmd1.InitDir = QString::fromStdString(CarpetaSalida(cfg_));
+    // Where the folder field points, with the name field's name: the dialog
+    // starts from what the window holds (a folder that is not there, or
+    // none, from the default output folder).
+    const QString carpeta = Text1->toPlainText().trimmed();
+    Cmd1.InitDir = !carpeta.isEmpty() && QFileInfo(carpeta).isDir() ? carpeta
+                                                                     : QString::fromStdString(CarpetaSalida(cfg_));
+    Cmd1.FileName = Text2->text().trimmed();
     // The default names have no extension: every file listed first, so
     // that the files this window wrote are seen.
     Cmd1.Filter = QStringLiteral("Todos los archivos (*)|*|Archivos de texto (*.txt)|*.txt");
@@ -307,6 +371,11 @@ void FrmExportacion::Command1_Click() {
   // The settings as the file says now: the run and the window's own
   // connection read the same data.
   ReleeAjustes(cfg_);
+  fallida_.reset();
+  if (!Iniciada()) {
+    Activacion();
+    if (!Iniciada()) return;
+  }
   if (!SigueAjustes() || !Checa()) return;
   Guardia g(interlocutor_);
   try {
@@ -384,11 +453,23 @@ void FrmExportacion::MuestraResumen(const QString& texto) {
   const int donde = texto.lastIndexOf(separador);
   if (donde < 0) {
     LabResumen->setText(texto);
-    return;
+  } else {
+    const QFontMetrics medida(LabResumen->font());
+    LabResumen->setText(ItemsEnteros(texto.left(donde)) + QLatin1Char('\n') +
+                        medida.elidedText(texto.mid(donde + separador.size()), Qt::ElideMiddle, LabResumen->width()));
   }
-  const QFontMetrics medida(LabResumen->font());
-  LabResumen->setText(ItemsEnteros(texto.left(donde)) + QLatin1Char('\n') +
-                      medida.elidedText(texto.mid(donde + separador.size()), Qt::ElideMiddle, LabResumen->width()));
+  AjustaFranja();
+}
+
+void FrmExportacion::AjustaFranja() {
+  // As tall as the summary's lines, never less than the strip's own: every
+  // line shown, the path's last. The window and its frame follow.
+  const int alto = std::max(altoResumen_, LabResumen->heightForWidth(LabResumen->width()));
+  const int crece = alto - LabResumen->height();
+  if (crece == 0) return;
+  LabResumen->resize(LabResumen->width(), alto);
+  setFixedHeight(height() + crece);
+  if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget())) sub->setFixedHeight(sub->height() + crece);
 }
 
 void FrmExportacion::CierraPropio() {

@@ -6,6 +6,7 @@
 #include <QRect>
 #include <QString>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "../platform/Aviso.h"
@@ -51,13 +52,21 @@ class FrmExportacion : public FormaHija {
   ~FrmExportacion() override;
 
   void Activacion() override;
+  // Chosen from the menu: an activation given up on is tried again.
+  void Elegida() override;
   // The settings changed (saved in "Opciones", or the file on disk): the
   // connection label, the parameters connection and the ticked lists follow
   // them, so that a run reads one source. During a run, once it has ended.
   // False when the user answered Abort to a prompt on the new connection.
   bool SigueAjustes();
+  // The settings' parameters database failed to open in another window:
+  // this one lets its connection go without a prompt of its own (one prompt
+  // for one failure); its next run opens it again.
+  void DejaConexion();
   // True from "Aceptar" until the run has ended.
   bool Exportando() const { return corrida_ != nullptr; }
+  // The parameters connection string the settings name now.
+  std::string CadenaPar() const;
 
   QPlainTextEdit* Text1;
   QLineEdit* Text2;
@@ -95,9 +104,10 @@ class FrmExportacion : public FormaHija {
   void Ocupada(bool ocupada);
   void MuestraAvance();
   void MuestraResumen(const QString& texto);
+  // The strip grown, or back, to the summary's lines.
+  void AjustaFranja();
   // The connection label: where the data comes from, as the settings say now.
   void MuestraOrigen();
-  std::string CadenaPar() const;
   // A new CnnPar opened on the current settings.
   void AbreCnnPar(Guardia& g);
 
@@ -105,6 +115,10 @@ class FrmExportacion : public FormaHija {
   MdMovi& cfg_;
   Interlocutor& interlocutor_;
   bool activando_ = false;
+  bool rellena_ = false;
+  int altoResumen_ = 0;   // the summary's room in the strip as laid out  // the fields hold their defaults, or what was typed
+  // The connection string an activation or a change of settings gave up on.
+  std::optional<std::string> fallida_;
   bool ajustesPendientes_ = false;  // the settings changed during a run
   std::unique_ptr<Corrida> corrida_;
   QTimer* reloj_;

@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -142,7 +143,9 @@ void FrmMovOpc::CmdPath_Click() {
   Guardia g(interlocutor_);
   try {
     g.Paso([&] {
-      Cmd1.InitDir = QCoreApplication::applicationDirPath();
+      // From the folder the field names when it is there, else beside the program.
+      const QString carpeta = TxtSer->text().trimmed();
+      Cmd1.InitDir = !carpeta.isEmpty() && QFileInfo(carpeta).isDir() ? carpeta : QCoreApplication::applicationDirPath();
       Cmd1.Filter = QStringLiteral("Bases de Datos de Microsoft Access (*.mdb)|*.mdb");
       Cmd1.DialogTitle = QStringLiteral("Buscar Archivos");
     });

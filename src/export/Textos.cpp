@@ -21,14 +21,15 @@ std::string Miles(std::uint64_t n) {
   return r;
 }
 
-// Two decimals always, the third and fourth only when the amount has them.
+// Always the four decimals that currency holds: every total of a line in
+// one form, exact, so that a mismatch of a few ten-thousandths never reads
+// as "descuadre de 0,00".
 std::string Importe(Moneda m) {
   const bool negativo = m.diezmilesimas < 0;
   // Through unsigned: the most negative amount has no positive twin.
   const std::uint64_t magnitud = negativo ? 0 - static_cast<std::uint64_t>(m.diezmilesimas)
                                           : static_cast<std::uint64_t>(m.diezmilesimas);
-  std::string decimales = std::to_string(10000 + magnitud % 10000).substr(1);
-  while (decimales.size() > 2 && decimales.back() == '0') decimales.pop_back();
+  const std::string decimales = std::to_string(10000 + magnitud % 10000).substr(1);
   return (negativo ? "-" : "") + Miles(magnitud / 10000) + "," + decimales;
 }
 

@@ -119,6 +119,8 @@ TEST_F(Cli, Ayuda) {
   EXPECT_EQ(s.estado, 0);
   EXPECT_EQ(s.out, cli::Uso());
   EXPECT_EQ(s.err, "");
+  // Its headings as Spanish writes them.
+  EXPECT_NE(s.out.find("\nOpciones de conexión:\n"), std::string::npos) << s.out;
 }
 
 TEST_F(Cli, ComprobantesYCreditos) {
@@ -223,7 +225,37 @@ TEST_F(Cli, ErrorDeEjecucion) {
   s = Corre(Orden("creditos", {"--reemplazar"}));
   EXPECT_EQ(s.estado, 1);
   EXPECT_EQ(s.err.rfind("Error No.", 0), 0u) << s.err;
+  EXPECT_TRUE(s.err.ends_with("\nExportación anulada.\n")) << s.err;
   EXPECT_EQ(Lee(salida_), "previo");
+}
+
+// Every error that ends a run, before the engine or in it, ends with the
+// same closing line: the parameters file missing (Error 14), a connection
+// that does not open, a movements file missing.
+TEST_F(Cli, CierreTrasCadaError) {
+  struct Caso {
+    const char* nombre;
+    std::function<void()> prepara;
+    const char* orden;
+  };
+  const std::string sql = dir_.ruta() + "/sql.ini";
+  Escribe(sql, "{TYPE}=SQL\r\n{SERVER}=127.0.0.1,1\r\n{DBNAME}=dbcon\r\n{USERNAME}=sa\r\n{PASSWORD}=\r\n");
+  const Caso casos[] = {
+      {"sin dbpar.mdb", [&] { fs::remove(datos_.ruta() + "/dbpar.mdb"); }, "creditos"},
+      {"sin dbpar.mdb, comprobantes", [] {}, "comprobantes"},
+      {"servidor que no responde", [&] { ini_ = sql; }, "creditos"},
+      {"servidor que no responde, comprobantes", [] {}, "comprobantes"},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    c.prepara();
+    const Salida s = Corre(Orden(c.orden));
+    EXPECT_EQ(s.estado, 1);
+    EXPECT_EQ(s.err.rfind("Error No.", 0), 0u) << s.err;
+    EXPECT_TRUE(s.err.ends_with("\nExportación anulada.\n")) << s.err;
+    EXPECT_EQ(s.out, "");
+    EXPECT_FALSE(fs::exists(salida_));
+  }
 }
 
 // Access files whose dbpar.mdb lost its AGENCIAS table (its catalog row
@@ -463,8 +495,8 @@ TEST_F(Cli, AvanceSoloEnTerminal) {
   // The first count is drawn at once; later ones at most four times a second.
   // The line is cleared, and the summary follows on a line of its own.
   EXPECT_EQ(t.pantalla.rfind("\r1.024 líneas escritas, 0:0", 0), 0u) << t.pantalla;
-  const std::size_t resumen = t.pantalla.find("Archivo de Contabilidad: 2.100 registros, débitos 2.100,00, créditos 0,00, "
-                                              "descuadre de 2.100,00, ");
+  const std::size_t resumen = t.pantalla.find("Archivo de Contabilidad: 2.100 registros, débitos 2.100,0000, créditos 0,0000, "
+                                              "descuadre de 2.100,0000, ");
   ASSERT_NE(resumen, std::string::npos) << t.pantalla;
   EXPECT_EQ(t.pantalla.substr(resumen - 4, 4), "\r\033[K") << t.pantalla;
   EXPECT_TRUE(t.pantalla.ends_with(" s — " + salida_ + "\r\n")) << t.pantalla;
@@ -484,12 +516,12 @@ TEST_F(Cli, ResumenYSalidaEstandar) {
   EXPECT_EQ(s.estado, 0) << s.err;
   EXPECT_EQ(s.out, salida_ + "\n2 líneas escritas\n");
   const std::string inicio =
-      "Archivo de Contabilidad: 2 registros, débitos 152,00, créditos 0,00, descuadre de 152,00, ";
+      "Archivo de Contabilidad: 2 registros, débitos 152,0000, créditos 0,0000, descuadre de 152,0000, ";
   EXPECT_EQ(s.err.rfind(inicio, 0), 0u) << s.err;
   EXPECT_TRUE(s.err.ends_with(" s — " + salida_ + "\n")) << s.err;
 
   s = Corre(Orden("creditos", {"--resumen", "--reemplazar"}));
-  EXPECT_EQ(s.err.rfind("Archivo de Créditos: 1 registro, total neto 1.500,00, ", 0), 0u) << s.err;
+  EXPECT_EQ(s.err.rfind("Archivo de Créditos: 1 registro, total neto 1.500,0000, ", 0), 0u) << s.err;
 
   fs::remove(salida_);
   std::vector<std::string> args = Orden("comprobantes");

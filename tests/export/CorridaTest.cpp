@@ -137,18 +137,18 @@ TEST(Resumen, Texto) {
   auto M = [](const char* t) { return *LeeMoneda(t); };
   const std::vector<Caso> casos = {
       {"cuadrado", {"/ruta/archivo.txt", 886302, 0, M("1234567890.12"), M("1234567890.12"), false, 3.4, ""}, true,
-       "Archivo de Contabilidad: 886.302 registros, débitos 1.234.567.890,12, créditos 1.234.567.890,12, 3,4 s — "
+       "Archivo de Contabilidad: 886.302 registros, débitos 1.234.567.890,1200, créditos 1.234.567.890,1200, 3,4 s — "
        "/ruta/archivo.txt"},
       {"descuadre", {"/r/c.txt", 1, 0, M("100"), M("99.5"), false, 0.04, ""}, true,
-       "Archivo de Contabilidad: 1 registro, débitos 100,00, créditos 99,50, descuadre de 0,50, 0,0 s — /r/c.txt"},
+       "Archivo de Contabilidad: 1 registro, débitos 100,0000, créditos 99,5000, descuadre de 0,5000, 0,0 s — /r/c.txt"},
       {"cuatro decimales y negativo", {"/r/c.txt", 12, 0, M("-1000.1234"), M("0.001"), false, 61.25, ""}, true,
-       "Archivo de Contabilidad: 12 registros, débitos -1.000,1234, créditos 0,001, descuadre de 1.000,1244, 61,2 s "
+       "Archivo de Contabilidad: 12 registros, débitos -1.000,1234, créditos 0,0010, descuadre de 1.000,1244, 61,2 s "
        "— /r/c.txt"},
       {"omitidos y aviso", {"/r/c.txt", 0, 1000, M("0"), M("0"), false, 1, "no se leyeron los movimientos de 2027"}, true,
-       "Archivo de Contabilidad: 0 registros, débitos 0,00, créditos 0,00, 1.000 registros omitidos, no se leyeron los "
+       "Archivo de Contabilidad: 0 registros, débitos 0,0000, créditos 0,0000, 1.000 registros omitidos, no se leyeron los "
        "movimientos de 2027, 1,0 s — /r/c.txt"},
       {"créditos", {"/r/cr.txt", 3, 1, M("1500"), M("0"), false, 0.25, ""}, false,
-       "Archivo de Créditos: 3 registros, total neto 1.500,00, 1 registro omitido, 0,2 s — /r/cr.txt"},
+       "Archivo de Créditos: 3 registros, total neto 1.500,0000, 1 registro omitido, 0,2 s — /r/cr.txt"},
       {"fuera de rango", {"/r/c.txt", 2, 0, M("1"), M("1"), true, 0, ""}, true,
        "Archivo de Contabilidad: 2 registros, totales fuera del rango de la moneda, 0,0 s — /r/c.txt"},
   };
@@ -267,7 +267,7 @@ TEST(Resumen, Desenlace) {
   Resumen r{"/r/cr.txt", 3, 0, Moneda::Entera(1500), {}, false, 0.25, ""};
   r.desenlace = Desenlace::Escrito;
   r.espera = 12.04;
-  EXPECT_EQ(TextoDesenlace(r, false), "Archivo de Créditos: 3 registros, total neto 1.500,00, 0,2 s (12,0 s de espera) — /r/cr.txt");
+  EXPECT_EQ(TextoDesenlace(r, false), "Archivo de Créditos: 3 registros, total neto 1.500,0000, 0,2 s (12,0 s de espera) — /r/cr.txt");
 }
 
 // The summary's time is the export's own: the time the replace question

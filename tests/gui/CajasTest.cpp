@@ -7,13 +7,19 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QComboBox>
 #include <QFileDialog>
+#include <QListView>
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QIcon>
+#include <QLabel>
+#include <QRegularExpression>
+#include <QTextBoundaryFinder>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMenu>
@@ -28,12 +34,15 @@
 #include <functional>
 #include <memory>
 
+#include "Escritorio.h"
 #include "platform/qt/CajaMensaje.h"
 #include "platform/qt/DialogoArchivo.h"
 #include "platform/qt/Idioma.h"
 
 namespace velorina {
 namespace {
+
+using prueba::Capturas;
 
 // The box as a person sees it.
 struct Vista {
@@ -53,14 +62,6 @@ Vista Mira(QMessageBox* caja) {
   if (caja->defaultButton()) v.porDefecto = caja->defaultButton()->text();
   v.titulo = caja->windowTitle();
   return v;
-}
-
-QString Capturas() {
-  QString carpeta = QStringLiteral(VELORINA_CAPTURAS);
-  if (QGuiApplication::platformName() != QLatin1String("offscreen"))
-    carpeta += QLatin1Char('/') + QGuiApplication::platformName();
-  QDir().mkpath(carpeta);
-  return carpeta;
 }
 
 // While the next box is up: looks at it, then `actua` answers it.
@@ -154,6 +155,14 @@ TEST_F(Cajas, AdvertenciaAceptar) {
 TEST_F(Cajas, TituloEnteroRutaPartidaEnSusSeparadoresYSiempreEnSuSitio) {
   EXPECT_EQ(CajaMensaje::TextoMostrado(QStringLiteral("Permiso denegado: '/mis datos/fijo.txt'\r\nOtra")),
             QStringLiteral("Permiso denegado: '/\u200Bmis\u00A0datos/\u200Bfijo.txt'\nOtra"));
+  // Not after a hyphen inside a name either.
+  EXPECT_EQ(CajaMensaje::TextoMostrado(QStringLiteral("No existe: '/datos/con-un-nombre largo.txt'")),
+            QStringLiteral("No existe: '/\u200Bdatos/\u200Bcon-\u2060un-\u2060nombre\u00A0largo.txt'"));
+  // As the text layout reads it: a line may break after a separator only.
+  const QString ruta = CajaMensaje::TextoMostrado(QStringLiteral("'/datos/con-un-nombre (copia) v2.1-final+x%/b.txt'"));
+  QTextBoundaryFinder cortes(QTextBoundaryFinder::Line, ruta);
+  for (qsizetype p = cortes.toNextBoundary(); p > 0 && p < ruta.size(); p = cortes.toNextBoundary())
+    EXPECT_EQ(ruta[p - 1], QChar(0x200B)) << p << " " << ruta.left(p).toStdString();
   EXPECT_EQ(CajaMensaje::TextoMostrado(QStringLiteral("Falta ruta del archivo !")),
             QStringLiteral("Falta ruta del archivo !"));
   QMainWindow marco;
@@ -177,7 +186,7 @@ TEST_F(Cajas, TituloEnteroRutaPartidaEnSusSeparadoresYSiempreEnSuSitio) {
       vistas.push_back({caja->parentWidget(), caja->pos(), caja->windowIcon().cacheKey(), caja->width(),
                         QFontMetrics(negrita).horizontalAdvance(caja->windowTitle()), caja->windowFlags()});
       if (vistas.size() == 1) {
-        EXPECT_TRUE(caja->grab().save(Capturas() + "/validation-message.png"));
+        EXPECT_TRUE(caja->grab().save(Capturas() + "/mensaje-de-validacion.png"));
       }
       QTest::keyClick(caja, Qt::Key_Return);
     });
@@ -227,12 +236,68 @@ TEST_F(Cajas, DialogoDeArchivoEnUnVocabularioYSinColumnasCortadas) {
     QHeaderView* cabecera = vista->header();
     for (int c = 0; c < cabecera->count(); ++c)
       EXPECT_GE(cabecera->sectionSize(c), cabecera->sectionSizeHint(c)) << c;
-    EXPECT_TRUE(dialogo->grab().save(Capturas() + "/save-dialog.png"));
+    EXPECT_TRUE(dialogo->grab().save(Capturas() + "/dialogo-guardar.png"));
     dialogo->reject();
   });
   EXPECT_FALSE(d.ShowSave(nullptr));
   EXPECT_TRUE(visto);
   if (espanol) QCoreApplication::removeTranslator(espanol.get());
+}
+
+// Without Qt's translations (a Windows folder that lacks them) the file
+// dialog still says nothing in English; it starts in the folder given, with
+// the name given filled in.
+TEST_F(Cajas, DialogoDeArchivoSinIngles) {
+  const QString carpeta = Capturas() + "/dialogo-sin-ingles";
+  QDir().mkpath(carpeta + "/una carpeta");
+  QFile texto(carpeta + "/notas.txt");
+  ASSERT_TRUE(texto.open(QIODevice::WriteOnly));
+  texto.close();
+  DialogoArchivo::guion() = {};  // shown for real
+  DialogoArchivo d;
+  d.InitDir = carpeta;
+  d.FileName = QStringLiteral("Con01032026-31032026");
+  d.Filter = QStringLiteral("Todos los archivos (*)|*|Archivos de texto (*.txt)|*.txt");
+  d.DialogTitle = QStringLiteral("Guardar Archivo");
+  bool visto = false;
+  QTimer::singleShot(0, [&] {
+    auto* dialogo = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    ASSERT_NE(dialogo, nullptr);
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(dialogo));
+    QTest::qWait(200);  // the folder's files listed
+    visto = true;
+    EXPECT_EQ(QDir(dialogo->directory()).canonicalPath(), QDir(carpeta).canonicalPath());
+    auto* nombre = dialogo->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    ASSERT_NE(nombre, nullptr);
+    EXPECT_EQ(nombre->text(), "Con01032026-31032026");
+    // Every text it shows or speaks: labels, buttons, tips, menus, headings,
+    // the kind of each entry.
+    QStringList textos;
+    for (QLabel* l : dialogo->findChildren<QLabel*>()) textos << l->text();
+    for (QAbstractButton* b : dialogo->findChildren<QAbstractButton*>()) textos << b->text() << b->toolTip();
+    for (QAction* a : dialogo->findChildren<QAction*>()) textos << a->text();
+    for (QWidget* w : dialogo->findChildren<QWidget*>()) textos << w->accessibleName();
+    auto* vista = dialogo->findChild<QTreeView*>(QStringLiteral("treeView"));
+    ASSERT_NE(vista, nullptr);
+    QAbstractItemModel* modelo = vista->model();
+    for (int c = 0; c < modelo->columnCount(); ++c) textos << modelo->headerData(c, Qt::Horizontal).toString();
+    for (int r = 0; r < modelo->rowCount(vista->rootIndex()); ++r)
+      for (int c = 1; c < modelo->columnCount(); ++c) textos << modelo->index(r, c, vista->rootIndex()).data().toString();
+    if (auto* lugares = dialogo->findChild<QListView*>(QStringLiteral("sidebar")))
+      for (int r = 0; r < lugares->model()->rowCount(); ++r) textos << lugares->model()->index(r, 0).data().toString();
+    if (auto* buscar = dialogo->findChild<QComboBox*>(QStringLiteral("lookInCombo")))
+      for (int r = 0; r < buscar->count(); ++r) textos << buscar->itemText(r);
+    textos.removeAll(QString());
+    EXPECT_TRUE(textos.contains("Carpeta de archivos")) << textos.join('|').toStdString();
+    EXPECT_TRUE(textos.contains("Archivo TXT")) << textos.join('|').toStdString();
+    static const QRegularExpression ingles(QStringLiteral(
+        "\\b(Look|Back|Forward|Parent|Create|Folder|View|File|Files|Name|Size|Type|Date|Modified|Show|Rename|Delete|"
+        "Save|Open|Cancel|Sidebar|hidden|Computer|Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec)\\b"));
+    for (const QString& t : textos) EXPECT_FALSE(ingles.match(QString(t).remove('&')).hasMatch()) << t.toStdString();
+    dialogo->reject();
+  });
+  EXPECT_FALSE(d.ShowSave(nullptr));
+  EXPECT_TRUE(visto);
 }
 
 // Qt's own texts: the text fields' menu, the file dialog, standard buttons.

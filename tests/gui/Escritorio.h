@@ -7,6 +7,10 @@
 
 #include <QApplication>
 #include <QDeadlineTimer>
+#include <QDir>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -80,6 +84,30 @@ class Escritorio : public ::testing::Test {
   AvisoVentana aviso;
   std::unique_ptr<MDIFormMovi> marco;
 };
+
+// Where the pictures go: the build's screenshots folder, or a folder of the
+// platform's name within it (xcb on a virtual X display). Those that
+// docs/escritorio.md shows carry its names; scripts/capturas.sh copies them
+// into docs/capturas.
+inline QString Capturas() {
+  QString carpeta = QStringLiteral(VELORINA_CAPTURAS);
+  if (QGuiApplication::platformName() != QLatin1String("offscreen"))
+    carpeta += QLatin1Char('/') + QGuiApplication::platformName();
+  QDir().mkpath(carpeta);
+  return carpeta;
+}
+inline void Captura(const QImage& imagen, const QString& nombre) {
+  EXPECT_TRUE(imagen.save(Capturas() + QLatin1Char('/') + nombre + QStringLiteral(".png"))) << nombre.toStdString();
+}
+inline void Captura(QWidget* w, const QString& nombre) { Captura(w->grab().toImage(), nombre); }
+// The frame with a box over it, where the desktop shows it.
+inline QImage ConCaja(QWidget* marco, QWidget* caja) {
+  QImage imagen = marco->grab().toImage();
+  QPainter pintor(&imagen);
+  pintor.drawPixmap(caja->geometry().topLeft() - marco->geometry().topLeft(), caja->grab());
+  pintor.end();
+  return imagen;
+}
 
 // Processes events until `listo` holds; false when it still does not after a
 // minute (a hung run), so that a test fails instead of waiting for ever.

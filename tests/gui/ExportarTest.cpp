@@ -35,13 +35,6 @@ namespace {
 
 using V = std::vector<Valor>;
 
-// A picture of a window for the docs, in the build's screenshots folder.
-void Captura(QWidget* w, const QString& nombre) {
-  const QString carpeta = QStringLiteral(VELORINA_CAPTURAS);
-  QDir().mkpath(carpeta);
-  EXPECT_TRUE(w->grab().save(carpeta + "/" + nombre + ".png"));
-}
-
 Valor Dia(int a, int m, int d) { return Fecha{a, m, d}; }
 Valor Pesos(int n) { return Moneda::Entera(n); }
 
@@ -399,7 +392,17 @@ TEST_F(Exportar, ElegirElArchivoDeSalida) {
     EXPECT_EQ(Dialogos()[0].modo, DialogoArchivo::Modo::Guardar);
     EXPECT_EQ(Dialogos()[0].DialogTitle, "Guardar Archivo");
     EXPECT_EQ(Dialogos()[0].Filter, "Todos los archivos (*)|*|Archivos de texto (*.txt)|*.txt");
-    EXPECT_EQ(Dialogos()[0].InitDir.toStdString(), cfg.RutaApp);
+    EXPECT_EQ(Dialogos()[0].InitDir.toStdString(), cfg.RutaApp);  // the typed folder is not there
+    EXPECT_EQ(Dialogos()[0].FileName, "a mano.txt");
+    EXPECT_EQ(Dialogos()[2].FileName, "otro.txt");
+    // A folder that is there: the dialog starts in it, with the name filled in.
+    const QString carpeta = QString::fromStdString(dir.ruta() + SEP);
+    Escribe(f->Text1, carpeta);
+    DialogoArchivo::guion().respuestas = {std::nullopt};
+    QTest::mouseClick(f->CmdPath0, Qt::LeftButton);
+    ASSERT_EQ(Dialogos().size(), 4u);
+    EXPECT_EQ(Dialogos()[3].InitDir, carpeta);
+    EXPECT_EQ(Dialogos()[3].FileName, "otro.txt");
   }
 }
 
@@ -427,7 +430,7 @@ TEST_F(Exportar, CreditosEscribeElArchivoYPreguntaAntesDeReemplazar) {
   EXPECT_TRUE(f->LabResumen->text().endsWith(QStringLiteral("\u00A0s\n") + ruta)) << f->LabResumen->text().toStdString();
   EXPECT_TRUE(f->LabResumen->text().startsWith(QStringLiteral("Archivo\u00A0de\u00A0Créditos:\u00A03\u00A0registros, ")))
       << f->LabResumen->text().toStdString();
-  Captura(f, "FrmExportCred-terminada");
+  Captura(f, "exportar-creditos-terminada");
 
   // Again: the replace question, asked on the GUI thread while the run
   // waits, with "Aceptar" off.
@@ -435,7 +438,7 @@ TEST_F(Exportar, CreditosEscribeElArchivoYPreguntaAntesDeReemplazar) {
   CajaMensaje::guion().alMostrar = [&](const CajaMensaje::Registro&) {
     enEspera = QThread::currentThread() == qApp->thread() && f->Exportando() &&
                f->cursor().shape() == Qt::BusyCursor && !f->Command1->isEnabled();
-    Captura(f, "FrmExportCred-exportando");
+    Captura(f, "exportar-creditos-en-curso");
   };
   // Only the zone "Sur": its client's invoice alone.
   QTest::mouseClick(f->Zonas->CheZon, Qt::LeftButton);
@@ -467,7 +470,7 @@ TEST_F(Exportar, ComprobantesLlamaAlMotorConLoElegido) {
   QTest::keyClick(f->Combo1, Qt::Key_Home);  // "Recibos de caja"
   Escribe(f->Text2, "movs");
   Acepta(f);
-  Captura(f, "FrmExport-terminada");
+  Captura(f, "exportar-comprobantes-terminada");
   EXPECT_TRUE(Cajas().empty());
   EXPECT_EQ(Foco(), f->Combo1);
   EXPECT_EQ(f->Text2->text(), "movs");
@@ -756,7 +759,8 @@ TEST_F(ExportacionLarga, AvanzaSinBloquearYCancelarDejaElArchivoAnterior) {
                   .match(f->LabAvance->text())
                   .hasMatch())
       << f->LabAvance->text().toStdString();
-  Captura(f, "FrmExport-exportando");
+  Captura(f, "exportar-comprobantes-en-curso");
+  Captura(marco.get(), "avance-con-miles");
 
   // From the keyboard, twice: the second press finds the run stopping.
   QTest::keyClick(f->Cancelar, Qt::Key_Space);
@@ -869,12 +873,7 @@ TEST_F(Exportar, CapturaDelAvisoDeErrorConSuRuta) {
     visto = true;
     texto = caja->text();
     Captura(caja, "error-prompt-ruta");
-    // The box over its frame, where the desktop shows it.
-    QImage imagen = marco->grab().toImage();
-    QPainter pintor(&imagen);
-    pintor.drawPixmap(caja->geometry().topLeft() - marco->geometry().topLeft(), caja->grab());
-    pintor.end();
-    EXPECT_TRUE(imagen.save(QStringLiteral(VELORINA_CAPTURAS) + "/frame-error-prompt.png"));
+    Captura(ConCaja(marco.get(), caja), "aviso-de-error-con-ruta");
     QTest::keyClick(caja, Qt::Key_Escape);  // "Anular"
   });
   mira.start(20);

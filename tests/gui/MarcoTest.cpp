@@ -192,6 +192,7 @@ TEST_F(Marco, Captura) {
     FormaHija* forma = marco->Forma(i);
     EXPECT_TRUE(forma->grab().save(carpeta + "/" + forma->objectName() + ".png"));
   }
+  Captura(marco->Forma(MDIFormMovi::OpcConexion), "opciones");
 }
 
 }  // namespace

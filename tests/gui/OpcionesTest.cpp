@@ -311,7 +311,14 @@ TEST_F(Opciones, BuscarTomaElDirectorioDelArchivo) {
   EXPECT_EQ(Dialogos()[0].modo, DialogoArchivo::Modo::Abrir);
   EXPECT_EQ(Dialogos()[0].DialogTitle, "Buscar Archivos");
   EXPECT_EQ(Dialogos()[0].Filter, "Bases de Datos de Microsoft Access (*.mdb)|*.mdb");
-  EXPECT_EQ(Dialogos()[0].InitDir, QCoreApplication::applicationDirPath());
+  EXPECT_EQ(Dialogos()[0].InitDir, QCoreApplication::applicationDirPath());  // "algo" is not there
+  // A folder that is there: the dialog starts in it.
+  const QString carpeta = QString::fromStdString(dir.ruta() + SEP);
+  f->TxtSer->setText(carpeta);
+  guion.respuestas = {std::nullopt};
+  QTest::mouseClick(f->CmdPath, Qt::LeftButton);
+  ASSERT_EQ(Dialogos().size(), 4u);
+  EXPECT_EQ(Dialogos()[3].InitDir, carpeta);
 }
 
 TEST_F(Opciones, ActivarDeNuevoNoCambiaNada) {

@@ -36,6 +36,7 @@ TEST_F(Teclado, AltYF10LleganAlMenu) {
   // Alt alone: the menu bar takes the keyboard, "Opciones" selected; Down opens it.
   QTest::keyClick(f->Text1, Qt::Key_Alt, Qt::AltModifier);
   EXPECT_EQ(marco->menuBar()->activeAction(), marco->Mnu01->menuAction());
+  Captura(marco->grab(QRect(0, 0, marco->width(), 150)).toImage(), "alt-solo");
   QTest::keyClick(Foco(), Qt::Key_Escape);
   QTest::keyClick(Foco(), Qt::Key_Escape);
   // F10 opens the menu; its access keys choose the item.
@@ -242,6 +243,7 @@ TEST_F(Teclado, AltSoloLlegaAlMenuConElEstiloFusion) {
   ASSERT_EQ(Foco(), f->Text1);
   QTest::keyClick(f->Text1, Qt::Key_Alt, Qt::AltModifier);
   EXPECT_EQ(marco->menuBar()->activeAction(), marco->Mnu01->menuAction());
+  Captura(marco->grab(QRect(0, 0, marco->width(), 150)).toImage(), "alt-solo");
   QTest::keyClick(Foco(), Qt::Key_Escape);
   marco->close();
   marco.reset();

@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSpacerItem>
+#include <QTextBoundaryFinder>
 
 namespace velorina {
 
@@ -26,6 +27,30 @@ int AnchoDelTitulo(const QMessageBox& caja) {
   negrita.setBold(true);
   return QFontMetrics(negrita).horizontalAdvance(caja.windowTitle()) * 5 / 4 + 96;
 }
+
+bool EsSeparador(QChar c) { return c == QLatin1Char('/') || c == QLatin1Char('\\'); }
+
+// A path whose lines break only after its separators.
+QString RutaEntera(QString ruta) {
+  ruta.replace(QLatin1Char(' '), QChar(0x00A0));
+  QTextBoundaryFinder cortes(QTextBoundaryFinder::Line, ruta);
+  QString r;
+  qsizetype desde = 0;
+  for (qsizetype p = cortes.toNextBoundary(); p > 0 && p < ruta.size(); p = cortes.toNextBoundary()) {
+    r += ruta.mid(desde, p - desde);
+    desde = p;
+    if (!EsSeparador(ruta[p - 1])) r += QChar(0x2060);
+  }
+  r += ruta.mid(desde);
+  // After each separator, a place to break, whatever the rules said there.
+  QString salida;
+  for (QChar c : std::as_const(r)) {
+    salida += c;
+    if (EsSeparador(c)) salida += QChar(0x200B);
+  }
+  return salida;
+}
+
 }  // namespace
 
 QWidget* CajaMensaje::Dueno() {
@@ -41,16 +66,14 @@ QString CajaMensaje::TextoMostrado(const QString& texto) {
   QString r = texto;
   r.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
   // A path quoted in a message: its blanks hold, and a line may break after
-  // each separator (a zero-width space), so that no name is cut in two.
+  // each separator (a zero-width space) and nowhere else, so that no name is
+  // cut in two (not after a hyphen either: a word joiner holds it).
   static const QRegularExpression citada(QStringLiteral("'([^'\n]*[/\\\\][^'\n]*)'"));
   QString salida;
   qsizetype desde = 0;
   for (auto it = citada.globalMatch(r); it.hasNext();) {
     const QRegularExpressionMatch m = it.next();
-    QString ruta = m.captured(1);
-    ruta.replace(QLatin1Char(' '), QChar(0x00A0));
-    ruta.replace(QRegularExpression(QStringLiteral("([/\\\\])")), QStringLiteral("\\1") + QChar(0x200B));
-    salida += r.mid(desde, m.capturedStart(1) - desde) + ruta;
+    salida += r.mid(desde, m.capturedStart(1) - desde) + RutaEntera(m.captured(1));
     desde = m.capturedEnd(1);
   }
   return salida + r.mid(desde);

@@ -35,6 +35,7 @@ class DialogoArchivo {
     QString InitDir;
     QString Filter;
     QString DialogTitle;
+    QString FileName;  // the name it opened with
   };
   struct Guion {
     bool activo = false;
