@@ -30,7 +30,7 @@ CACHE="$MINGW_CACHE"
 SALIDA="${VELORINA_WINDOWS_BUILD:-$RAIZ/build-windows}"
 QT_VERSION_DEB="6.4.2+dfsg-10"
 QT_PREFIJO="$CACHE/qt-6.4.2-mingw"
-QT_COMPARTIDO="${VELORINA_QT_COMPARTIDO:-$RAIZ/../shared/qt-windows}"
+QT_COMPARTIDO="${VELORINA_QT_COMPARTIDO:-$(dirname "$RAIZ")/shared/qt-windows}"
 TRIPLETE="$MINGW_TRIPLETE"
 TRABAJOS="${TRABAJOS:-2}"
 MULTIARCH="$(dpkg-architecture -qDEB_HOST_MULTIARCH 2>/dev/null || echo x86_64-linux-gnu)"
@@ -154,7 +154,7 @@ qt_desde_compartido() {
 # Without Qt at hand: one line with this machine's key and the shared ones.
 sin_qt() {
   local compartidas; compartidas="$(claves_compartidas | paste -sd, - | sed 's/,/, /g')"
-  echo "windows.sh: sin Qt para Windows: la clave de esta máquina es $(clave_qt) y la de ${QT_COMPARTIDO}: ${compartidas:-ninguna}; se construye una vez con bash scripts/windows.sh qt" >&2
+  echo "windows.sh: falta Qt para Windows: clave de esta máquina $(clave_qt), clave en $QT_COMPARTIDO ${compartidas:-ninguna}; ninguna coincide (bash scripts/windows.sh qt lo construye en ~45 min)" >&2
   exit 1
 }
 
