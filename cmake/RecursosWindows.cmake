@@ -1,8 +1,7 @@
 # What a Windows program carries besides its code: a manifest (asInvoker,
 # Windows 10/11, per-monitor DPI, long paths, UTF-8 code page), a version
-# resource from project(... VERSION), and for the desktop program the icon,
-# made here from paquete/velorina.svg so that the .exe, its windows, the
-# shortcut and the list of programs show the same picture.
+# resource from project(... VERSION), and for the desktop program the icon
+# drawn from paquete/velorina.svg, the one its windows show.
 set(VELORINA_EDITOR "Los autores de Interface Velorina")
 
 # a.b -> a.b.0.0 (the manifest) and a,b,0,0 (the version resource).
@@ -16,32 +15,8 @@ foreach(parte PATCH TWEAK)
 endforeach()
 string(REPLACE "." "," VELORINA_VERSION_COMAS ${VELORINA_VERSION_4})
 
-# The icon: each size drawn from the svg, then one .ico (16 to 48 as pictures,
-# 256 as PNG, as Windows keeps them).
-set(VELORINA_ICONO ${CMAKE_BINARY_DIR}/recursos/velorina.ico)
-if(TARGET velorina)
-  find_program(VELORINA_RSVG rsvg-convert REQUIRED)
-  find_program(VELORINA_ICOTOOL icotool REQUIRED)
-  set(svg ${CMAKE_SOURCE_DIR}/paquete/velorina.svg)
-  set(pngs)
-  set(orden)
-  foreach(lado 16 24 32 48 256)
-    set(png ${CMAKE_BINARY_DIR}/recursos/icono-${lado}.png)
-    add_custom_command(OUTPUT ${png}
-      COMMAND ${VELORINA_RSVG} -w ${lado} -h ${lado} -o ${png} ${svg}
-      DEPENDS ${svg} VERBATIM)
-    list(APPEND pngs ${png})
-    if(lado EQUAL 256)
-      list(APPEND orden -r ${png})
-    else()
-      list(APPEND orden ${png})
-    endif()
-  endforeach()
-  add_custom_command(OUTPUT ${VELORINA_ICONO}
-    COMMAND ${VELORINA_ICOTOOL} -c -o ${VELORINA_ICONO} ${orden}
-    DEPENDS ${pngs} VERBATIM)
-  add_custom_target(velorina_icono DEPENDS ${VELORINA_ICONO})
-endif()
+# The icon (velorina_icono, made by cmake/IconoVelorina.cmake with the desktop program).
+set(VELORINA_ICONO ${CMAKE_BINARY_DIR}/icono/velorina.ico)
 
 function(velorina_recursos_windows programa descripcion)
   set(VELORINA_PROGRAMA ${programa})
@@ -56,9 +31,9 @@ function(velorina_recursos_windows programa descripcion)
   endif()
   configure_file(${CMAKE_SOURCE_DIR}/paquete/windows/recursos.rc.in ${dir}/${programa}.rc @ONLY)
   target_sources(${programa} PRIVATE ${dir}/${programa}.rc)
-  set_property(SOURCE ${dir}/${programa}.rc APPEND PROPERTY OBJECT_DEPENDS ${VELORINA_MANIFIESTO})
+  set_property(SOURCE ${dir}/${programa}.rc TARGET_DIRECTORY ${programa} APPEND PROPERTY OBJECT_DEPENDS ${VELORINA_MANIFIESTO})
   if(programa STREQUAL "velorina")
-    set_property(SOURCE ${dir}/${programa}.rc APPEND PROPERTY OBJECT_DEPENDS ${VELORINA_ICONO})
+    set_property(SOURCE ${dir}/${programa}.rc TARGET_DIRECTORY ${programa} APPEND PROPERTY OBJECT_DEPENDS ${VELORINA_ICONO})
     add_dependencies(${programa} velorina_icono)
   endif()
 endfunction()

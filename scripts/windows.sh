@@ -19,8 +19,9 @@
 # clave_qt and its sha256 is the one its README (or a KEY.tar.xz.sha256 beside it) gives.
 # Output in ${VELORINA_WINDOWS_BUILD:-build-windows}: Velorina/ (runs as it is),
 # velorina-VERSION-portatil.zip and velorina-VERSION-setup.exe. Unless --sin-pruebas, the
-# installer is then tested under Wine: silent install, velorina-export --version from the
-# installed place, silent uninstall, nothing of ours left.
+# programs' resources are read back (tests/windows/recursos.sh) and the installer is tested
+# under Wine: silent install, velorina-export --version from the installed place, the
+# uninstall entry's version and publisher, silent uninstall, nothing of ours left.
 set -euo pipefail
 
 RAIZ="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -302,7 +303,7 @@ hacer_instalador() {
   # The lists name files by their UTF-8 paths (an output folder named with "Año", say).
   makensis -V2 -INPUTCHARSET UTF8 -DVERSION="$VERSION" -DVERSION_4="$v4" -DORIGEN="$PORTATIL" \
     -DARCHIVOS="$SALIDA/nsis-archivos.nsh" -DBORRAR="$SALIDA/nsis-borrar.nsh" \
-    -DICONO="$OBRA/recursos/velorina.ico" -DLICENCIA="$PORTATIL/LICENCIA.txt" -DSALIDA="$INSTALADOR" \
+    -DICONO="$OBRA/icono/velorina.ico" -DLICENCIA="$PORTATIL/LICENCIA.txt" -DSALIDA="$INSTALADOR" \
     "$RAIZ/paquete/windows/velorina.nsi"
   echo "  $INSTALADOR"
 }
@@ -464,6 +465,9 @@ principal() {
   hacer_instalador
   FALLAS=0
   if [ "$pruebas" -eq 1 ]; then
+    paso "Recursos de los tres programas: manifiesto, versión, icono"
+    comprueba bash "$RAIZ/tests/windows/recursos.sh" "$VERSION" \
+      "$PORTATIL/velorina.exe" "$PORTATIL/velorina-export.exe" "$PORTATIL/velorina-muestra.exe"
     probar_portatil
     probar_instalador
   fi
