@@ -389,6 +389,8 @@ captura() {
   mingw_wine_prefijo "$d"
   local anio; anio="$(date +%Y)"
   wine "$d/Velorina/velorina-muestra.exe" --dir "$(ruta_windows "$d/datos")" --lineas 200 --anio "$anio" >/dev/null
+  # Where the folder's name has "ñ", a narrow file call would have written elsewhere.
+  [ -f "$d/datos/dbcon${anio:2}.mdb" ] || falla "velorina-muestra no escribió los datos en $d/datos"
   printf '{TYPE}=JET\r\n{SERVER}=%s\\\r\n{DBNAME}=dbcon%s.mdb\r\n{USERNAME}=\r\n{PASSWORD}=\r\n' \
     "$(ruta_windows "$d/datos")" "${anio:2}" >"$d/Velorina/movi.ini"
   local n=97
