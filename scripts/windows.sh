@@ -367,7 +367,9 @@ probar_instalador() {
 
 # --- Captura: el programa de escritorio bajo Wine en Xvfb -------------------------------------
 CAPTURA="$RAIZ/docs/capturas/windows-exportacion.png"
-LINUX_EXPORT="${BUILD_LINUX:-$RAIZ/build}/bin/velorina-export"
+# The Linux build the capture compares with (BUILD_LINUX as in scripts/mingw.sh: a folder of the
+# repository, or an absolute path).
+LINUX_EXPORT="$(cd "$RAIZ" && realpath -m "${BUILD_LINUX:-build}")/bin/velorina-export"
 
 # Windows' name of a host path (Wine's Z: drive).
 ruta_windows() { printf 'Z:%s' "${1//\//\\}"; }
