@@ -334,6 +334,9 @@ probar_instalador() {
   wine "$INSTALADOR" /S; wineserver -w
   comprueba test -f "$dir/velorina.exe"
   comprueba test -f "$dir/platforms/qwindows.dll"
+  # Qt's Spanish texts, where qt.conf sends Qt to look for them.
+  comprueba test -f "$dir/traducciones/qtbase_es.qm"
+  comprueba grep -q '^Translations = traducciones' "$dir/qt.conf"
   comprueba test -f "$dir/desinstalar.exe"
   comprueba test -f "$acceso"
   comprueba wine reg query "$clave" /v UninstallString >/dev/null 2>&1
