@@ -402,12 +402,14 @@ captura() {
   while [ -e "/tmp/.X$n-lock" ]; do n=$((n + 1)); done
   Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp >"$d/xvfb.log" 2>&1 &
   local xvfb=$!
+  # Whatever way the capture ends, its display and its Wine go with it.
+  trap "wineserver -k 2>/dev/null || true; kill $xvfb 2>/dev/null || true" EXIT
   export DISPLAY=":$n"
   sleep 2
   wine "$d/Velorina/velorina.exe" >"$d/velorina.log" 2>&1 &
   local programa=$!
   local ventana
-  ventana="$(espera_ventana "Interface Velorina" 90)" || { kill "$xvfb"; falla "la ventana no apareció"; }
+  ventana="$(espera_ventana "Interface Velorina" 90)" || falla "la ventana no apareció"
   xdotool windowactivate --sync "$ventana" 2>/dev/null || xdotool windowfocus "$ventana"
   sleep 2
   # Opciones > Exportar Comprobantes; from the folder field, Tab to the two dates (the whole
@@ -438,6 +440,7 @@ captura() {
   wait "$programa" 2>/dev/null || true
   kill "$xvfb" 2>/dev/null || true
   wait "$xvfb" 2>/dev/null || true
+  trap - EXIT
 }
 
 # --- Principal ----------------------------------------------------------------------------------
