@@ -3,7 +3,7 @@
 set -euo pipefail
 paquetes=(
   build-essential cmake ninja-build pkg-config
-  qt6-base-dev libgl-dev qt6-translations-l10n
+  qt6-base-dev libgl-dev qt6-translations-l10n librsvg2-bin
   libgtest-dev googletest
   libsqlite3-dev sqlite3
   libmdb3 mdbtools-dev mdbtools

@@ -2,17 +2,26 @@
 # Windows build of the three programs, from Debian 12: a portable folder, its .zip and the installer.
 #   bash scripts/windows.sh [--sin-pruebas]   everything; installs what is missing on a fresh machine
 #   bash scripts/windows.sh qt                only Qt for Windows, into the cache
-#   bash scripts/windows.sh --si-hay-qt       everything, but only when Qt for Windows is already
-#                                             in the cache (CI: building it takes ~40 min)
+#   bash scripts/windows.sh --si-hay-qt       everything, but only with Qt for Windows at hand (in
+#                                             the cache, or the shared copy below); without it, one
+#                                             line naming both keys, and a failure (CI: building Qt
+#                                             takes ~45 min)
+#   bash scripts/windows.sh --con-captura     everything, then the capture below, its picture kept
+#                                             in the output folder
 #   bash scripts/windows.sh captura           the desktop program under Wine in Xvfb: one export,
-#                                             a screenshot in docs/capturas/windows-exportacion.png
+#                                             a screenshot in docs/capturas/windows-exportacion.png,
+#                                             the exported file compared with the Linux build's
 # The toolchain and SQLite come from scripts/mingw.sh. Qt (Debian's qt6-base source) is
 # cross-built once into ${VELORINA_CACHE_WINDOWS:-${XDG_CACHE_HOME:-$HOME/.cache}/velorina-windows}
 # and reused while its inputs (source version, configure options, compilers) stay the same.
+# A Qt built once that way and kept beside the repository, in ../shared/qt-windows/ as
+# qt-6.4.2-mingw-KEY.tar.xz, is unpacked into the cache instead when KEY is this machine's
+# clave_qt and its sha256 is the one its README (or a KEY.tar.xz.sha256 beside it) gives.
 # Output in ${VELORINA_WINDOWS_BUILD:-build-windows}: Velorina/ (runs as it is),
 # velorina-VERSION-portatil.zip and velorina-VERSION-setup.exe. Unless --sin-pruebas, the
-# installer is then tested under Wine: silent install, velorina-export --version from the
-# installed place, silent uninstall, nothing of ours left.
+# programs' resources are read back (tests/windows/recursos.sh) and the installer is tested
+# under Wine: silent install, velorina-export --version from the installed place, the
+# uninstall entry's version and publisher, silent uninstall, nothing of ours left.
 set -euo pipefail
 
 RAIZ="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -22,6 +31,7 @@ CACHE="$MINGW_CACHE"
 SALIDA="${VELORINA_WINDOWS_BUILD:-$RAIZ/build-windows}"
 QT_VERSION_DEB="6.4.2+dfsg-10"
 QT_PREFIJO="$CACHE/qt-6.4.2-mingw"
+QT_COMPARTIDO="${VELORINA_QT_COMPARTIDO:-$(dirname "$RAIZ")/shared/qt-windows}"
 TRIPLETE="$MINGW_TRIPLETE"
 TRABAJOS="${TRABAJOS:-2}"
 MULTIARCH="$(dpkg-architecture -qDEB_HOST_MULTIARCH 2>/dev/null || echo x86_64-linux-gnu)"
@@ -102,12 +112,60 @@ qt_hecho() {
   [ -f "$QT_PREFIJO/.velorina-clave" ] && [ "$(cat "$QT_PREFIJO/.velorina-clave")" = "$(clave_qt 2>/dev/null)" ]
 }
 
+# The keys of the Qt copies in the shared folder, from their names.
+claves_compartidas() {
+  local f
+  for f in "$QT_COMPARTIDO"/"$(basename "$QT_PREFIJO")"-*.tar.xz; do
+    [ -f "$f" ] || continue
+    f="$(basename "$f" .tar.xz)"; echo "${f##*-}"
+  done
+}
+
+# The sha256 a shared tarball must have: its .sha256 file, else the README's
+# "sha256 HEX" line (the one naming the file, when there are several).
+sha_compartido() {
+  local tar=$1 linea
+  if [ -f "$tar.sha256" ]; then cut -d' ' -f1 "$tar.sha256"; return; fi
+  linea="$(grep -E '^sha256[[:space:]]+[0-9a-f]{64}' "$QT_COMPARTIDO/README.md" 2>/dev/null \
+           | grep -F "$(basename "$tar")" | head -1 || true)"
+  [ -n "$linea" ] || linea="$(grep -E '^sha256[[:space:]]+[0-9a-f]{64}' "$QT_COMPARTIDO/README.md" 2>/dev/null | head -1 || true)"
+  awk '{print $2}' <<<"$linea"
+}
+
+# Unpacks the shared Qt whose key is this machine's into the cache; false when there is none.
+qt_desde_compartido() {
+  local clave tar esperado tmp
+  clave="$(clave_qt)"
+  tar="$QT_COMPARTIDO/$(basename "$QT_PREFIJO")-$clave.tar.xz"
+  [ -f "$tar" ] || return 1
+  esperado="$(sha_compartido "$tar")"
+  [ -n "$esperado" ] || falla "$tar: ni su README ni un .sha256 dan su sha256"
+  [ "$(sha256sum "$tar" | cut -d' ' -f1)" = "$esperado" ] || falla "$tar: el sha256 no es el que da su README"
+  paso "Qt para Windows desde $tar"
+  mkdir -p "$CACHE"
+  tmp="$(mktemp -d "$CACHE/desempaque.XXXXXX")"
+  tar -xJf "$tar" -C "$tmp" || { rm -rf "$tmp"; falla "no se pudo desempaquetar $tar"; }
+  rm -rf "$QT_PREFIJO"
+  mv "$tmp/$(basename "$QT_PREFIJO")" "$QT_PREFIJO"
+  rm -rf "$tmp"
+  qt_hecho || falla "$tar: su .velorina-clave no es $clave"
+  echo "Qt para Windows listo en $QT_PREFIJO"
+}
+
+# Without Qt at hand: one line with this machine's key and the shared ones.
+sin_qt() {
+  local compartidas; compartidas="$(claves_compartidas | paste -sd, - | sed 's/,/, /g')"
+  echo "windows.sh: falta Qt para Windows: clave de esta máquina $(clave_qt), clave en $QT_COMPARTIDO ${compartidas:-ninguna}; ninguna coincide (bash scripts/windows.sh qt lo construye en ~45 min)" >&2
+  exit 1
+}
+
 construir_qt() {
   local clave; clave="$(clave_qt)"
   if qt_hecho; then
     echo "Qt para Windows ya está en $QT_PREFIJO"
     return
   fi
+  qt_desde_compartido && return
   local fuentes="$CACHE/fuentes" obra="$CACHE/qt-obra"
   local src="$fuentes/qt6-base-${QT_VERSION_DEB%-*}"
   if [ ! -x "$src/configure" ]; then
@@ -154,9 +212,7 @@ PORTATIL="$SALIDA/Velorina"
 
 construir_proyecto() {
   paso "Compilando los tres programas para Windows ($OBRA)"
-  hacer_icono
   mingw_configura "$OBRA" -DVELORINA_GUI=ON -DVELORINA_TESTS=OFF -DCMAKE_BUILD_TYPE=Release \
-    -DVELORINA_ICONO_WINDOWS="$SALIDA/velorina.ico" \
     -DQt6_DIR="$QT_PREFIJO/lib/cmake/Qt6" -DQT_HOST_PATH=/usr \
     -DQT_HOST_PATH_CMAKE_DIR="/usr/lib/$MULTIARCH/cmake" >"$SALIDA/configura.log" 2>&1 \
     || { tail -30 "$SALIDA/configura.log"; falla "la configuración falló"; }
@@ -218,14 +274,6 @@ comprimir_portatil() {
 }
 
 # --- Instalador -------------------------------------------------------------------------------
-hacer_icono() {
-  local t d; d="$SALIDA/icono"; mkdir -p "$d"
-  for t in 16 24 32 48 256; do
-    rsvg-convert -w "$t" -h "$t" "$RAIZ/paquete/velorina.svg" -o "$d/$t.png"
-  done
-  icotool -c -o "$SALIDA/velorina.ico" "$d"/16.png "$d"/24.png "$d"/32.png "$d"/48.png -r "$d"/256.png
-}
-
 # One "File" line per file of the portable folder, by folder, and the matching "Delete" lines,
 # each folder's RMDir after its files (not /r: the user's files stay).
 listas_nsis() {
@@ -252,9 +300,10 @@ hacer_instalador() {
   local v4="$VERSION"
   while [ "$(tr -cd . <<<"$v4" | wc -c)" -lt 3 ]; do v4+=".0"; done
   INSTALADOR="$SALIDA/velorina-$VERSION-setup.exe"
-  makensis -V2 -DVERSION="$VERSION" -DVERSION_4="$v4" -DORIGEN="$PORTATIL" \
+  # The lists name files by their UTF-8 paths (an output folder named with "Año", say).
+  makensis -V2 -INPUTCHARSET UTF8 -DVERSION="$VERSION" -DVERSION_4="$v4" -DORIGEN="$PORTATIL" \
     -DARCHIVOS="$SALIDA/nsis-archivos.nsh" -DBORRAR="$SALIDA/nsis-borrar.nsh" \
-    -DICONO="$SALIDA/velorina.ico" -DLICENCIA="$PORTATIL/LICENCIA.txt" -DSALIDA="$INSTALADOR" \
+    -DICONO="$OBRA/icono/velorina.ico" -DLICENCIA="$PORTATIL/LICENCIA.txt" -DSALIDA="$INSTALADOR" \
     "$RAIZ/paquete/windows/velorina.nsi"
   echo "  $INSTALADOR"
 }
@@ -285,20 +334,30 @@ probar_instalador() {
   wine "$INSTALADOR" /S; wineserver -w
   comprueba test -f "$dir/velorina.exe"
   comprueba test -f "$dir/platforms/qwindows.dll"
+  # Qt's Spanish texts, where qt.conf sends Qt to look for them.
+  comprueba test -f "$dir/traducciones/qtbase_es.qm"
+  comprueba grep -q '^Translations = traducciones' "$dir/qt.conf"
   comprueba test -f "$dir/desinstalar.exe"
   comprueba test -f "$acceso"
   comprueba wine reg query "$clave" /v UninstallString >/dev/null 2>&1
+  local valor v
+  for v in "DisplayVersion=$VERSION" "Publisher=Los autores de Interface Velorina"; do
+    valor="$(wine reg query "$clave" /v "${v%%=*}" 2>/dev/null | tr -d '\r' | sed -n "s/.*${v%%=*}[[:space:]]*REG_SZ[[:space:]]*//p")"
+    echo "  ${v%%=*}: $valor"
+    comprueba test "$valor" = "${v#*=}"
+  done
   local salida
   salida="$(wine 'C:\Program Files\Velorina\velorina-export.exe' --version 2>&1 | tr -d '\r')"
   echo "  instalado, velorina-export --version: $salida"
   comprueba contiene "$salida" "$VERSION"
-  # What the user left in the program's folder stays.
+  # What the user left in the program's folder stays; a movi.ini there is ours (an older
+  # version, or a run as administrator, wrote it), with a password in it: it goes.
   printf '{TYPE}=JET\r\n' >"$dir/movi.ini"
   printf 'exportado\r\n' >"$dir/Con20260331.txt"
   wine 'C:\Program Files\Velorina\desinstalar.exe' /S; wineserver -w
   local queda; queda="$(cd "$dir" 2>/dev/null && find . -mindepth 1 | sort | tr '\n' ' ')"
   echo "  tras desinstalar queda en Program Files\\Velorina: $queda"
-  comprueba test "$queda" = "./Con20260331.txt ./movi.ini "
+  comprueba test "$queda" = "./Con20260331.txt "
   comprueba test ! -e "$acceso"
   comprueba eval "! wine reg query '$clave' >/dev/null 2>&1"
   wineserver -w
@@ -311,6 +370,9 @@ probar_instalador() {
 
 # --- Captura: el programa de escritorio bajo Wine en Xvfb -------------------------------------
 CAPTURA="$RAIZ/docs/capturas/windows-exportacion.png"
+# The Linux build the capture compares with (BUILD_LINUX as in scripts/mingw.sh: a folder of the
+# repository, or an absolute path).
+LINUX_EXPORT="$(cd "$RAIZ" && realpath -m "${BUILD_LINUX:-build}")/bin/velorina-export"
 
 # Windows' name of a host path (Wine's Z: drive).
 ruta_windows() { printf 'Z:%s' "${1//\//\\}"; }
@@ -332,18 +394,22 @@ captura() {
   mingw_wine_prefijo "$d"
   local anio; anio="$(date +%Y)"
   wine "$d/Velorina/velorina-muestra.exe" --dir "$(ruta_windows "$d/datos")" --lineas 200 --anio "$anio" >/dev/null
+  # Where the folder's name has "ñ", a narrow file call would have written elsewhere.
+  [ -f "$d/datos/dbcon${anio:2}.mdb" ] || falla "velorina-muestra no escribió los datos en $d/datos"
   printf '{TYPE}=JET\r\n{SERVER}=%s\\\r\n{DBNAME}=dbcon%s.mdb\r\n{USERNAME}=\r\n{PASSWORD}=\r\n' \
     "$(ruta_windows "$d/datos")" "${anio:2}" >"$d/Velorina/movi.ini"
   local n=97
   while [ -e "/tmp/.X$n-lock" ]; do n=$((n + 1)); done
   Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp >"$d/xvfb.log" 2>&1 &
   local xvfb=$!
+  # Whatever way the capture ends, its display and its Wine go with it.
+  trap "wineserver -k 2>/dev/null || true; kill $xvfb 2>/dev/null || true" EXIT
   export DISPLAY=":$n"
   sleep 2
   wine "$d/Velorina/velorina.exe" >"$d/velorina.log" 2>&1 &
   local programa=$!
   local ventana
-  ventana="$(espera_ventana "Interface Velorina" 90)" || { kill "$xvfb"; falla "la ventana no apareció"; }
+  ventana="$(espera_ventana "Interface Velorina" 90)" || falla "la ventana no apareció"
   xdotool windowactivate --sync "$ventana" 2>/dev/null || xdotool windowfocus "$ventana"
   sleep 2
   # Opciones > Exportar Comprobantes; from the folder field, Tab to the two dates (the whole
@@ -356,8 +422,10 @@ captura() {
   xwd -root -silent -display ":$n" | xwdtopnm 2>/dev/null | pnmtopng >"$CAPTURA"
   echo "  $CAPTURA"
   # The file the window wrote is the Linux build's, byte for byte (when that build is there).
-  local salida="$d/Velorina/Con0101$anio-3112$anio" linux="$RAIZ/build/bin/velorina-export"
+  local salida="$d/Velorina/Con0101$anio-3112$anio" linux="$LINUX_EXPORT"
   [ -f "$salida" ] || falla "la exportación no escribió $salida"
+  # In CI the comparison is the point: without the Linux build it fails.
+  [ -x "$linux" ] || [ "${CI:-}" != true ] || falla "falta $linux para comparar los bytes"
   if [ -x "$linux" ]; then
     printf '{TYPE}=JET\r\n{SERVER}=%s/\r\n{DBNAME}=dbcon%s.mdb\r\n{USERNAME}=\r\n{PASSWORD}=\r\n' \
       "$d/datos" "${anio:2}" >"$d/movi-linux.ini"
@@ -372,22 +440,26 @@ captura() {
   wait "$programa" 2>/dev/null || true
   kill "$xvfb" 2>/dev/null || true
   wait "$xvfb" 2>/dev/null || true
+  trap - EXIT
 }
 
 # --- Principal ----------------------------------------------------------------------------------
 principal() {
-  local pruebas=1 orden=todo a
+  local pruebas=1 orden=todo si_hay_qt=0 con_captura=0 a
   for a in "$@"; do
     case "$a" in
       --sin-pruebas) pruebas=0 ;;
-      --si-hay-qt) qt_hecho || { echo "windows.sh: Qt para Windows no está en la caché ($QT_PREFIJO): se omite; bash scripts/windows.sh lo construye una vez."; return 0; } ;;
+      --si-hay-qt) si_hay_qt=1 ;;
+      --con-captura) con_captura=1 ;;
       qt|captura) orden="$a" ;;
       *) falla "opción desconocida: $a" ;;
     esac
   done
   local inicio=$SECONDS
+  # The key needs the compilers and the host Qt: installed before it is read.
   mingw_instala
   instalar_paquetes
+  if [ "$si_hay_qt" -eq 1 ] && ! qt_hecho && ! qt_desde_compartido; then sin_qt; fi
   construir_qt
   [ "$orden" = qt ] && return 0
   mkdir -p "$SALIDA"
@@ -403,8 +475,15 @@ principal() {
   hacer_instalador
   FALLAS=0
   if [ "$pruebas" -eq 1 ]; then
+    paso "Recursos de los tres programas: manifiesto, versión, icono"
+    comprueba bash "$RAIZ/tests/windows/recursos.sh" "$VERSION" \
+      "$PORTATIL/velorina.exe" "$PORTATIL/velorina-export.exe" "$PORTATIL/velorina-muestra.exe"
     probar_portatil
     probar_instalador
+  fi
+  if [ "$con_captura" -eq 1 ]; then
+    CAPTURA="$SALIDA/windows-exportacion.png"
+    captura
   fi
   paso "Listo en $(((SECONDS - inicio) / 60)) min $(((SECONDS - inicio) % 60)) s: $SALIDA"
   [ "$FALLAS" -eq 0 ] || falla "$FALLAS comprobaciones fallaron"

@@ -7,8 +7,9 @@
 ;   ICONO     the .ico of the Start-menu entry
 ;   LICENCIA  the licence text shown before installing
 ;   SALIDA    the setup program to write
-; The uninstaller deletes only what the installer wrote: a movi.ini or an
-; export the user left in the program's folder stays, and so does the folder.
+; The uninstaller deletes only what the installer wrote, and a movi.ini in the
+; program's folder (only the program writes one there, password included): an
+; export the user left there stays, and so does the folder.
 
 Unicode true
 Target amd64-unicode
@@ -23,6 +24,7 @@ SetCompressor /SOLID lzma
 ; the user put it): movi.ini then goes to %APPDATA%\velorina, never there.
 ; Renamed here, rename it in src/platform/SistemaWindows.cpp too.
 !define DESINSTALADOR "desinstalar.exe"
+!define EDITOR "Los autores de Interface Velorina"
 
 Name "${NOMBRE}"
 OutFile "${SALIDA}"
@@ -35,12 +37,16 @@ VIAddVersionKey /LANG=0 "ProductName" "${NOMBRE}"
 VIAddVersionKey /LANG=0 "ProductVersion" "${VERSION}"
 VIAddVersionKey /LANG=0 "FileVersion" "${VERSION}"
 VIAddVersionKey /LANG=0 "FileDescription" "Instalador de ${NOMBRE}"
-VIAddVersionKey /LANG=0 "LegalCopyright" "Licencia MIT"
+VIAddVersionKey /LANG=0 "CompanyName" "${EDITOR}"
+VIAddVersionKey /LANG=0 "LegalCopyright" "Copyright (c) 2026 ${EDITOR}. Licencia MIT"
 
 !define MUI_ICON "${ICONO}"
 !define MUI_UNICON "${ICONO}"
 !define MUI_ABORTWARNING
-!define MUI_FINISHPAGE_RUN "$INSTDIR\velorina.exe"
+; The finish page starts the program as the user signed in to Windows, not with
+; the installer's administrator rights (see EjecutarComoUsuario).
+!define MUI_FINISHPAGE_RUN
+!define MUI_FINISHPAGE_RUN_FUNCTION EjecutarComoUsuario
 
 !insertmacro MUI_PAGE_WELCOME
 !insertmacro MUI_PAGE_LICENSE "${LICENCIA}"
@@ -56,6 +62,14 @@ VIAddVersionKey /LANG=0 "LegalCopyright" "Licencia MIT"
 Function .onInit
   SetRegView 64
   SetShellVarContext all
+FunctionEnd
+
+; explorer.exe is the shell the user signed in to: a program it opens runs at the
+; shell's level, unelevated, with that user's %APPDATA%. No plug-in needed (a
+; ShellExecAsUser plug-in does the same from the shell's token, but would have
+; to be fetched and kept beside NSIS).
+Function EjecutarComoUsuario
+  Exec '"$WINDIR\explorer.exe" "$INSTDIR\velorina.exe"'
 FunctionEnd
 
 Function un.onInit
@@ -74,7 +88,7 @@ Section "Programa"
   WriteRegStr HKLM "${CLAVE_DESINSTALAR}" "DisplayName" "${NOMBRE}"
   WriteRegStr HKLM "${CLAVE_DESINSTALAR}" "DisplayVersion" "${VERSION}"
   WriteRegStr HKLM "${CLAVE_DESINSTALAR}" "DisplayIcon" "$INSTDIR\velorina.ico"
-  WriteRegStr HKLM "${CLAVE_DESINSTALAR}" "Publisher" "${NOMBRE}"
+  WriteRegStr HKLM "${CLAVE_DESINSTALAR}" "Publisher" "${EDITOR}"
   WriteRegStr HKLM "${CLAVE_DESINSTALAR}" "InstallLocation" "$INSTDIR"
   WriteRegStr HKLM "${CLAVE_DESINSTALAR}" "UninstallString" '"$INSTDIR\${DESINSTALADOR}"'
   WriteRegStr HKLM "${CLAVE_DESINSTALAR}" "QuietUninstallString" '"$INSTDIR\${DESINSTALADOR}" /S'
@@ -87,6 +101,7 @@ Section "Uninstall"
   !include "${BORRAR}"
   Delete "$INSTDIR\velorina.ico"
   Delete "$INSTDIR\${DESINSTALADOR}"
+  Delete "$INSTDIR\movi.ini"
   ; Not /r: whatever the user keeps here stays.
   RMDir "$INSTDIR"
   DeleteRegKey HKLM "${CLAVE_DESINSTALAR}"

@@ -4,13 +4,11 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QGuiApplication>
-#include <QLinearGradient>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
-#include <QPainterPath>
 #include <QProxyStyle>
 #include <QStyleOptionMenuItem>
 #include <QScreen>
@@ -214,31 +212,11 @@ void MDIFormMovi::closeEvent(QCloseEvent* e) {
 }
 
 QIcon IconoVelorina() {
+  // Drawn at build time from paquete/velorina.svg, the picture of the .exe,
+  // its shortcut and the desktop's menu entry.
   QIcon icono;
-  for (int lado : {16, 32, 48, 64}) {
-    QPixmap p(lado, lado);
-    p.fill(Qt::transparent);
-    QPainter pintor(&p);
-    pintor.setRenderHint(QPainter::Antialiasing);
-    QLinearGradient fondo(0, 0, 0, lado);
-    fondo.setColorAt(0, QColor(0x2E, 0x6D, 0xB4));
-    fondo.setColorAt(1, QColor(0x17, 0x3A, 0x63));
-    pintor.setBrush(fondo);
-    pintor.setPen(Qt::NoPen);
-    pintor.drawRoundedRect(QRectF(0.5, 0.5, lado - 1, lado - 1), lado / 6.0, lado / 6.0);
-    // A "V" over three lines of a ledger.
-    pintor.setPen(QPen(QColor(0xFF, 0xFF, 0xFF, 0x60), qMax(1.0, lado / 24.0)));
-    for (int i = 1; i <= 3; ++i) pintor.drawLine(QPointF(lado * 0.15, lado * (0.2 + 0.2 * i)),
-                                                  QPointF(lado * 0.85, lado * (0.2 + 0.2 * i)));
-    QPainterPath v;
-    v.moveTo(lado * 0.22, lado * 0.2);
-    v.lineTo(lado * 0.5, lado * 0.82);
-    v.lineTo(lado * 0.78, lado * 0.2);
-    pintor.setPen(QPen(QColor(0xF5, 0xC2, 0x42), lado / 8.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    pintor.setBrush(Qt::NoBrush);
-    pintor.drawPath(v);
-    pintor.end();
-    icono.addPixmap(p);
+  for (int lado : {16, 24, 32, 48, 64, 256}) {
+    icono.addFile(QStringLiteral(":/velorina/velorina-%1.png").arg(lado), QSize(lado, lado));
   }
   return icono;
 }

@@ -21,6 +21,10 @@ TEST_F(Marco, TituloMenuYAreaCliente) {
   Abre();
   EXPECT_EQ(marco->windowTitle(), "Interface Velorina");
   EXPECT_FALSE(marco->windowIcon().isNull());
+  // The pictures drawn from paquete/velorina.svg at build time, from 16 to 256 pixels.
+  for (int lado : {16, 32, 48, 256}) {
+    EXPECT_TRUE(marco->windowIcon().availableSizes().contains(QSize(lado, lado))) << lado;
+  }
   EXPECT_EQ(marco->Area->background().color(), QColor(0x80, 0x80, 0x80));
   EXPECT_EQ(marco->Area->size(), QSize(Tw(10230), Tw(6720)));
   // The captions, each with one access key marked.
