@@ -12,7 +12,8 @@
 # within each round is the cost of replacing safely; strace -T gives the
 # sync calls' own time. (2) On a PostgreSQL server of its own, every text
 # column made unbounded (varchar, and text for the details): the peak
-# memory of comprobantes, and of ANTES (another build's velorina-export,
+# memory of comprobantes (and first with the lengths the loader declares),
+# and of ANTES (another build's velorina-export,
 # e.g. main's) when given. Needs what bench/servidor.sh needs, and strace.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -55,6 +56,30 @@ if [ "${SERVIDOR:-1}" = 1 ] && ls /usr/lib/postgresql/*/bin/initdb >/dev/null 2>
   echo
   echo "Cargando $LINEAS líneas de movimiento en el servidor..."
   "$BIN/velorina-muestra" --pg --lineas "$LINEAS" --anio "$ANIO" --semilla 1 >/dev/null
+  umask 077
+  printf '{TYPE}=SQL\r\n{SERVER}=%s\r\n{DBNAME}=dbcon\r\n{USERNAME}=%s\r\n{PASSWORD}=%s\r\n' \
+    "$VELORINA_PG_DSN" "$VELORINA_PG_USUARIO" "$VELORINA_PG_CLAVE" >"$TRABAJO/movi-pg.ini"
+  S=(comprobantes --ini "$TRABAJO/movi-pg.ini" --desde "$DESDE" --hasta "$HASTA" --tipo 4 --reemplazar)
+  CMD_b=("$BIN/velorina-export" "${S[@]}" --salida "$TRABAJO/pg.txt")
+  letras=(b)
+  if [ -n "${ANTES:-}" ]; then
+    CMD_a=("$ANTES" "${S[@]}" --salida "$TRABAJO/pg-antes.txt")
+    letras=(a b)
+  fi
+  # The peak of each, as the loader declares the texts, then without a length.
+  picos() {
+    mide_rondas "${letras[@]}"
+    echo "$1, $(lineas "$TRABAJO/pg.txt") registros:"
+    for x in "${letras[@]}"; do
+      read -r t c m <<<"${MEJOR[$x]}"
+      printf '  (%s) %-8s %8s s %8s s CPU   pico %s\n' "$x" "$([ "$x" = a ] && echo antes || echo esta)" "$t" "$c" "$(mb "$m")"
+    done
+    if [ -n "${ANTES:-}" ]; then
+      # Within a voucher the SQL leaves the order open.
+      cmp -s <(sort "$TRABAJO/pg.txt") <(sort "$TRABAJO/pg-antes.txt") && echo "  las mismas líneas: sí" || echo "  las mismas líneas: NO"
+    fi
+  }
+  picos "textos con largo declarado (varchar(n))"
   for base in dbpar dbcon dbmov; do
     pg_superusuario "$base" >/dev/null <<'SQL'
 DO $$DECLARE c record; BEGIN
@@ -66,25 +91,6 @@ DO $$DECLARE c record; BEGIN
 END$$;
 SQL
   done
-  umask 077
-  printf '{TYPE}=SQL\r\n{SERVER}=%s\r\n{DBNAME}=dbcon\r\n{USERNAME}=%s\r\n{PASSWORD}=%s\r\n' \
-    "$VELORINA_PG_DSN" "$VELORINA_PG_USUARIO" "$VELORINA_PG_CLAVE" >"$TRABAJO/movi-pg.ini"
-  S=(comprobantes --ini "$TRABAJO/movi-pg.ini" --desde "$DESDE" --hasta "$HASTA" --tipo 4 --reemplazar)
-  CMD_b=("$BIN/velorina-export" "${S[@]}" --salida "$TRABAJO/pg.txt")
-  letras=(b)
-  if [ -n "${ANTES:-}" ]; then
-    CMD_a=("$ANTES" "${S[@]}" --salida "$TRABAJO/pg-antes.txt")
-    letras=(a b)
-  fi
-  mide_rondas "${letras[@]}"
-  echo "textos sin largo declarado (varchar, text), $(lineas "$TRABAJO/pg.txt") registros:"
-  for x in "${letras[@]}"; do
-    read -r t c m <<<"${MEJOR[$x]}"
-    printf '  (%s) %-28s %8s s %8s s CPU   pico %s\n' "$x" "$([ "$x" = a ] && echo "$ANTES" | sed 's|.*/\(.*/.*/.*\)|\1|' || echo esta)" "$t" "$c" "$(mb "$m")"
-  done
-  if [ -n "${ANTES:-}" ]; then
-    # Within a voucher the SQL leaves the order open.
-    cmp -s <(sort "$TRABAJO/pg.txt") <(sort "$TRABAJO/pg-antes.txt") && echo "  las mismas líneas: sí" || echo "  las mismas líneas: NO"
-  fi
+  picos "textos sin largo declarado (varchar, text)"
   echo "objetivo: pico < 64 MB"
 fi
