@@ -327,10 +327,10 @@ class Cursor final : public CursorProveedor {
 
   // Binds the columns to arrays of one block. Long texts stay in the block
   // when the driver can go back to one row of it for the rest of a value
-  // (SQLSetPos and SQLGetData on a block: psqlODBC and Microsoft's SQL
-  // Server drivers can), read as each block comes; otherwise (FreeTDS) rows
-  // come one at a time and the long texts, from the first on, are read with
-  // SQLGetData as each row comes, in column order.
+  // (SQLSetPos and SQLGetData on a block of bound rows, as SQLGetInfo says
+  // at login: psqlODBC can), read whole as each block comes; drivers differ,
+  // so otherwise rows come one at a time and the long texts, from the first
+  // on, are read with SQLGetData as each row comes, in column order.
   void Prepara() {
     if (columnas_.empty()) return;
     hayLargas_ = std::any_of(columnas_.begin(), columnas_.end(), [](const auto& c) { return c.larga; });
