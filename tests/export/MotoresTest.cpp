@@ -2,7 +2,6 @@
 // files, the SQLite stand-in and the PostgreSQL server), compared byte for
 // byte with files written here by hand from the layout rules.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -16,6 +15,7 @@
 
 #include "Fixtura.h"
 #include "export/Exportadores.h"
+#include "platform/Sistema.h"
 #include "platform/Texto.h"
 #include "platform/db/Conexion.h"
 
@@ -413,7 +413,7 @@ TEST(MotoresServidor, TextosSinLargo) {
   VELORINA_EXIGE_PG();
   // Loaded as the schema declares it, then made unbounded and given the long detail.
   const MdMovi servidor = prueba::CargaPostgres(Marzo(), "textos_sin_largo");
-  const std::string esquema = "f" + std::to_string(::getpid()) + "_textos_sin_largo";  // as CargaPostgres names it
+  const std::string esquema = "f" + std::to_string(sistema::Proceso()) + "_textos_sin_largo";  // as CargaPostgres names it
   Fixtura f = Marzo();
   std::string largo = "Recibo de caja señor Pérez, ";
   while (largo.size() < 5000) largo += "año ñandú € ";
