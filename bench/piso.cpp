@@ -67,7 +67,8 @@ Columna Enlace(SQLSMALLINT tipo, SQLULEN tamano) {
     case SQL_INTEGER: case SQL_SMALLINT: case SQL_TINYINT: case SQL_BIGINT: case SQL_BIT:
       return {SQL_C_SBIGINT, sizeof(SQLBIGINT)};
     default:
-      if (tamano == 0 || tamano > kCaracteresEnlazados) throw std::runtime_error("texto sin cota");
+      // As wide as the provider binds it; a longer value is cut here.
+      if (tamano == 0 || tamano > kCaracteresEnlazados) tamano = kCaracteresEnlazados;
       return {SQL_C_CHAR, static_cast<SQLLEN>(4 * tamano + 1)};
   }
 }

@@ -29,7 +29,7 @@ set(VELORINA_FILTRO_prueba_settings "Ubicacion.*:Disco.*:Opciones.ValoresGrabado
 set(VELORINA_FILTRO_prueba_platform_db
     "SqliteTest.LeeValoresPorTipoDeclarado:AmbosProveedores.*:Odbc.*:Muestra.LasMismasFilasEnElServidor:TablaQueFalta.UnMensajeEnCadaProveedorYLectura")
 set(VELORINA_FILTRO_prueba_export
-    "*/Postgres:ImportesGrandes.LosDosProveedoresEscribenLoMismo:MemoriaServidor.*:Muestra.LosTresProveedoresDanLosMismosArchivos")
+    "*/Postgres:ImportesGrandes.LosDosProveedoresEscribenLoMismo:MemoriaServidor.*:MotoresServidor.*:Muestra.LosTresProveedoresDanLosMismosArchivos")
 
 # gtest_discover_tests(target [TEST_PREFIX p] [PROPERTIES k v …] …): one
 # entry `<p>todo` running the whole program.

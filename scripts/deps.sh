@@ -12,7 +12,7 @@ paquetes=(
   clang libclang-rt-14-dev
   xvfb xauth
   fonts-wine
-  time
+  time strace
   file desktop-file-utils lintian
 )
 faltan=()

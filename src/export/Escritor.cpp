@@ -3,9 +3,7 @@
 #include <fcntl.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
-#include <chrono>
 #include <cstdio>
 
 #include "../platform/Errores.h"
@@ -13,37 +11,6 @@
 #include "../platform/Texto.h"
 
 namespace velorina {
-
-namespace {
-
-// Six letters or digits, different for every call of the process and
-// unlikely to repeat across processes.
-std::string Sufijo() {
-  static std::atomic<unsigned long long> cuenta{0};
-  const auto reloj = static_cast<unsigned long long>(std::chrono::steady_clock::now().time_since_epoch().count());
-  unsigned long long x = reloj ^ (static_cast<unsigned long long>(sistema::Proceso()) << 32) ^ (++cuenta * 0x9E3779B97F4A7C15ull);
-  x ^= x >> 31;
-  x *= 0xBF58476D1CE4E5B9ull;
-  x ^= x >> 29;
-  static constexpr char kLetras[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-  std::string s(6, '0');
-  for (char& c : s) {
-    c = kLetras[x % 62];
-    x /= 62;
-  }
-  return s;
-}
-
-bool CarpetaNoDejaCrear(int errnum) { return errnum == EACCES || errnum == EPERM || errnum == EROFS; }
-
-}  // namespace
-
-std::string NombreTemporal(const std::string& ruta, std::string_view sufijo) {
-  const std::string::size_type barra = ruta.find_last_of(SEPARADORES);
-  const std::string carpeta = barra == std::string::npos ? std::string() : ruta.substr(0, barra + 1);
-  const std::string nombre = barra == std::string::npos ? ruta : ruta.substr(barra + 1);
-  return carpeta + "." + nombre + "." + std::string(sufijo) + ".parcial";
-}
 
 bool ArchivoSalida::Abre(const std::string& ruta) {
   IgnoraSenalTamano();
@@ -65,13 +32,8 @@ bool ArchivoSalida::Abre(const std::string& ruta) {
   }
   // Through a symbolic link the file it names is replaced, not the link.
   destino_ = existe ? sistema::RutaReal(ruta) : ruta;
-  int fd = -1, error = 0;
-  for (int intento = 0; intento < 100 && fd < 0; ++intento) {
-    temporal_ = NombreTemporal(destino_, Sufijo());
-    fd = sistema::Abre(temporal_, O_WRONLY | O_CREAT | O_EXCL, 0666);
-    error = fd < 0 ? errno : 0;
-    if (fd < 0 && error != EEXIST) break;
-  }
+  const int fd = CreaTemporal(destino_, O_WRONLY, 0666, temporal_);
+  const int error = fd < 0 ? errno : 0;
   if (fd >= 0) {
     fd_ = Descriptor(fd);
     modo_ = Modo::Aparte;
@@ -79,7 +41,6 @@ bool ArchivoSalida::Abre(const std::string& ruta) {
     if (existe) (void)sistema::CambiaModo(fd, previo.modo);
     return true;
   }
-  temporal_.clear();
   if (!(existe && CarpetaNoDejaCrear(error))) throw ErrorDeArchivo(error, ruta);
   // The folder takes no new file: the target itself must take the lines,
   // and is opened now (without emptying it) so that a target that cannot be
@@ -95,21 +56,13 @@ bool ArchivoSalida::Abre(const std::string& ruta) {
 bool ArchivoSalida::TemporalEnTmp() {
   std::string base = sistema::CarpetaTemporal();
   if (base.empty()) return false;
-  const std::string::size_type barra = destino_.find_last_of(SEPARADORES);
-  const std::string nombre = barra == std::string::npos ? destino_ : destino_.substr(barra + 1);
+  const std::string nombre = destino_.substr(CarpetaDe(destino_).size());
   if (base.back() != SEP) base += SEP;
-  for (int intento = 0; intento < 100; ++intento) {
-    temporal_ = NombreTemporal(base + nombre, Sufijo());
-    // Read back for the copy; only ours to read, in a folder others share.
-    const int fd = sistema::Abre(temporal_, O_RDWR | O_CREAT | O_EXCL, 0600);
-    if (fd >= 0) {
-      fd_ = Descriptor(fd);
-      return true;
-    }
-    if (errno != EEXIST) break;
-  }
-  temporal_.clear();
-  return false;
+  // Read back for the copy; only ours to read, in a folder others share.
+  const int fd = CreaTemporal(base + nombre, O_RDWR, 0600, temporal_);
+  if (fd < 0) return false;
+  fd_ = Descriptor(fd);
+  return true;
 }
 
 void ArchivoSalida::AbreEnSitio() {
@@ -161,14 +114,21 @@ void ArchivoSalida::Cierra() {
   }
   if (Abierto()) {
     Vacia();
-    if (ajeno_ >= 0) ajeno_ = -1;
-    else fd_.Cierra(ruta_);
+    if (ajeno_ >= 0) {
+      ajeno_ = -1;
+    } else {
+      // The bytes reach the disk before the file takes the old one's place.
+      if (modo_ == Modo::Aparte && sistema::SincronizaDatos(fd_.fd()) != 0) throw ErrorDeArchivo(errno, ruta_);
+      fd_.Cierra(ruta_);
+    }
   }
   if (!temporal_.empty()) {
     if (sistema::Reemplaza(temporal_, destino_) != 0) throw ErrorDeArchivo(errno, ruta_);
     tocado_ = true;
     temporal_.clear();
   }
+  // And the rename reaches it too; a retry after a failure here only syncs.
+  if (modo_ == Modo::Aparte && sistema::SincronizaCarpeta(CarpetaDe(destino_)) != 0) throw ErrorDeArchivo(errno, ruta_);
   modo_ = Modo::Ninguno;
 }
 
@@ -202,6 +162,8 @@ void ArchivoSalida::CopiaSobreDestino() {
     hecho += static_cast<std::size_t>(n);
   }
   if (sistema::Trunca(destinoFd_.fd(), static_cast<std::int64_t>(largo)) != 0) throw ErrorDeArchivo(errno, ruta_);
+  // On the disk before the temporary copy goes.
+  if (sistema::SincronizaDatos(destinoFd_.fd()) != 0) throw ErrorDeArchivo(errno, ruta_);
   destinoFd_.Cierra(ruta_);
 }
 

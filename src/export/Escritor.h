@@ -4,13 +4,19 @@
 // The lines go to a temporary file beside the target, ".NOMBRE.XXXXXX.parcial"
 // (hidden, six random letters or digits), which takes the target's place only
 // when the run closes it: until then an existing file stays as it was, and a
-// run that ends otherwise removes the temporary file. Where the folder refuses
-// a new file but the target exists and can be written, the temporary file is
-// made in the system's temporary folder ($TMPDIR) instead and copied over the
-// target when the run closes it, so that the old file stays as it was until
-// then too. Where not even that can be made, the target can only be written
-// in place (emptied, then written): Abre says so and the caller decides. A
-// device or a pipe is written as it is.
+// run that ends otherwise removes the temporary file. Closing syncs the
+// temporary file's bytes to the disk (fdatasync; FlushFileBuffers on Windows)
+// before the rename puts it in the target's place (rename; MoveFileExW with
+// write-through on Windows), and on Linux syncs the folder after it: a power
+// cut at any moment leaves either the old file or the whole new one, never
+// an empty or short one. Where the folder refuses a new file but the target
+// exists and can be written, the temporary file is made in the system's
+// temporary folder ($TMPDIR) instead and copied over the target when the run
+// closes it, so that the old file stays as it was until then too; the target
+// is synced before the temporary copy is removed. Where not even that can be
+// made, the target can only be written in place (emptied, then written): Abre
+// says so and the caller decides. A device or a pipe is written as it is, and
+// so is a descriptor (standard output): none of them is synced.
 #pragma once
 
 #include <cstddef>
@@ -18,6 +24,7 @@
 #include <string_view>
 
 #include "../platform/Archivo.h"
+#include "../platform/Temporal.h"
 
 namespace velorina {
 
@@ -77,8 +84,5 @@ class ArchivoSalida {
   std::string pendiente_;     // bytes not yet written
   std::size_t escritos_ = 0;  // of pendiente_, already in the file
 };
-
-// The temporary file's name for `ruta`, with `sufijo` in place of XXXXXX.
-std::string NombreTemporal(const std::string& ruta, std::string_view sufijo);
 
 }  // namespace velorina

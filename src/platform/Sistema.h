@@ -139,4 +139,20 @@ int BorraCarpeta(const std::string& ruta);
 // PreparaConsola turns on where the console allows it.
 bool ConsolaConEscapes(int fd);
 
+// ---- Reaching the disk, so that a power cut never leaves a replaced file
+// empty or short: a file's bytes are synced before it takes another's place,
+// and the folder that took it after.
+
+// The file's bytes, and what reading them back needs, on the disk before
+// this returns: fdatasync; FlushFileBuffers on Windows. EINTR retried.
+int SincronizaDatos(int fd);
+// The folder's entries (a rename into it) on the disk: fsync of the folder.
+// 0 where the folder cannot be opened to read or its file system keeps no
+// entries to sync, and on Windows, where MoveFileExW writes through.
+int SincronizaCarpeta(const std::string& carpeta);
+// A new file of this process would have the owner of the file `info`
+// describes, so that it may take that one's place: on POSIX when the file
+// is this user's; always on Windows, where the program sees no owners.
+bool ReemplazoConservaDueno(const Info& info);
+
 }  // namespace velorina::sistema

@@ -230,4 +230,28 @@ int BorraCarpeta(const std::string& ruta) { return ::rmdir(ruta.c_str()); }
 
 bool ConsolaConEscapes(int fd) { return EsConsola(fd); }
 
+int SincronizaDatos(int fd) {
+  int r;
+  do r = ::fdatasync(fd);
+  while (r != 0 && errno == EINTR);
+  return r;
+}
+
+int SincronizaCarpeta(const std::string& carpeta) {
+  const int fd = Abre(carpeta.empty() ? std::string(".") : carpeta, O_RDONLY | O_DIRECTORY);
+  // A folder we may write into but not list cannot be opened to sync.
+  if (fd < 0) return errno == EACCES ? 0 : -1;
+  int r;
+  do r = ::fsync(fd);
+  while (r != 0 && errno == EINTR);
+  const int error = errno;
+  ::close(fd);
+  // Some file systems have nothing to sync for a folder and say so.
+  if (r != 0 && (error == EINVAL || error == EROFS || error == EBADF)) return 0;
+  errno = error;
+  return r;
+}
+
+bool ReemplazoConservaDueno(const Info& info) { return info.propio; }
+
 }  // namespace velorina::sistema

@@ -517,4 +517,19 @@ bool ConsolaConEscapes(int fd) {
   return ::GetConsoleMode(Manija(fd), &modo) && (modo & ENABLE_VIRTUAL_TERMINAL_PROCESSING);
 }
 
+int SincronizaDatos(int fd) {
+  HANDLE h = Manija(fd);
+  if (h == INVALID_HANDLE_VALUE) {
+    errno = EBADF;
+    return -1;
+  }
+  return ::FlushFileBuffers(h) ? 0 : FallaWin32();
+}
+
+// MoveFileExW with MOVEFILE_WRITE_THROUGH returns once the rename is on the
+// disk: a folder has nothing left to sync.
+int SincronizaCarpeta(const std::string&) { return 0; }
+
+bool ReemplazoConservaDueno(const Info&) { return true; }
+
 }  // namespace velorina::sistema

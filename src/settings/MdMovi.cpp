@@ -11,6 +11,7 @@
 #include "../platform/Archivo.h"
 #include "../platform/Errores.h"
 #include "../platform/Sistema.h"
+#include "../platform/Temporal.h"
 #include "../platform/Texto.h"
 
 namespace velorina {
@@ -154,6 +155,70 @@ Descriptor AbreIniPrivado(const std::string& ruta) {
   return fd;
 }
 
+// movi.ini being written: whole into a temporary file beside it (through a
+// link, beside the file it names), which takes its place once synced, so
+// that a failure, Abort, a crash or a power cut before the end leave the
+// old file as it was. In place, emptied and written, only as the last
+// resort: where the folder refuses a new file, and for a file another user
+// owns (a new one would be ours, and would take it from its owner).
+class IniNuevo {
+ public:
+  explicit IniNuevo(const std::string& ruta) : ruta_(ruta) {}
+  ~IniNuevo() {
+    fd_.CierraCallado();
+    if (!temporal_.empty()) sistema::Borra(temporal_);
+  }
+  IniNuevo(const IniNuevo&) = delete;
+  IniNuevo& operator=(const IniNuevo&) = delete;
+
+  void Abre() {
+    sistema::Info previo;
+    const bool existe = sistema::Consulta(ruta_, previo) == 0;
+    if (existe && previo.carpeta) throw ErrorDeArchivo(EISDIR, ruta_);
+    if (existe && (!previo.normal || !sistema::ReemplazoConservaDueno(previo))) {
+      fd_ = AbreIniPrivado(ruta_);
+      return;
+    }
+    destino_ = existe ? sistema::RutaReal(ruta_) : ruta_;
+    const int fd = CreaTemporal(destino_, O_WRONLY, 0600, temporal_);
+    if (fd < 0) {
+      const int error = errno;
+      if (!(existe && CarpetaNoDejaCrear(error))) throw ErrorDeArchivo(error, ruta_);
+      fd_ = AbreIniPrivado(ruta_);
+      return;
+    }
+    fd_ = Descriptor(fd);
+    // Owner-only whatever the umask.
+    if (sistema::CambiaModo(fd, 0600) != 0) throw ErrorDeArchivo(errno, ruta_);
+  }
+  bool Abierto() const { return fd_.Abierto(); }
+  bool EnSitio() const { return temporal_.empty(); }
+  // Errors name the settings file, never the temporary one.
+  void Escribe(std::string_view bytes, std::size_t& hecho) { EscribeTodo(fd_.fd(), bytes, hecho, ruta_); }
+  // The bytes on the disk, then closed; a retry goes on where it stopped.
+  void Cierra() {
+    if (!fd_.Abierto()) return;
+    if (!EnSitio() && sistema::SincronizaDatos(fd_.fd()) != 0) throw ErrorDeArchivo(errno, ruta_);
+    fd_.Cierra(ruta_);
+  }
+  // The complete file in the old one's place.
+  void Reemplaza() {
+    if (EnSitio()) return;
+    if (sistema::Reemplaza(temporal_, destino_) != 0) throw ErrorDeArchivo(errno, ruta_);
+    temporal_.clear();
+  }
+  // And the rename on the disk too.
+  void SincronizaCarpeta() {
+    if (!destino_.empty() && sistema::SincronizaCarpeta(CarpetaDe(destino_)) != 0) throw ErrorDeArchivo(errno, ruta_);
+  }
+
+ private:
+  const std::string& ruta_;
+  std::string destino_;   // the file replaced (a link's target); empty in place
+  std::string temporal_;  // until it takes the file's place
+  Descriptor fd_;
+};
+
 }  // namespace
 
 std::string RutaAplicacion(const std::string& directorio) {
@@ -230,18 +295,22 @@ bool GrabaConexionEn(const std::string& ruta, MdMovi& m, TipoConexion tipo, cons
   const std::string tipoTexto = tipo == TipoConexion::SQL ? "SQL" : "JET";
   const std::string* valores[] = {&tipoTexto, &servidor, &base, &usuario, &clave};
   Guardia g(interlocutor);
-  Descriptor fd;
+  IniNuevo ini(ruta);
   try {
     if (ruta == RutaIniUsuario()) g.Paso([&] { CreaCarpetas(ruta); });
-    g.Paso([&] { fd = AbreIniPrivado(ruta); });
-    for (std::size_t k = 0; k < std::size(kClaves); ++k) {
+    // A step answered Ignore leaves the old file as it was: a file with a
+    // line missing never takes its place. Written in place, the other lines
+    // still go, as nothing of the old file is left to keep.
+    bool entero = g.Paso([&] { ini.Abre(); }) && ini.Abierto();
+    for (std::size_t k = 0; k < std::size(kClaves) && (entero || (ini.Abierto() && ini.EnSitio())); ++k) {
       std::string bytes(kClaves[k].texto);
       AgregaCp1252(*valores[k], bytes);
       bytes += "\r\n";
       std::size_t hecho = 0;
-      g.Paso([&] { EscribeTodo(fd.fd(), bytes, hecho, ruta); });
+      entero = g.Paso([&] { ini.Escribe(bytes, hecho); }) && entero;
     }
-    g.Paso([&] { fd.Cierra(ruta); });
+    if (ini.Abierto() && (entero || ini.EnSitio())) entero = g.Paso([&] { ini.Cierra(); }) && entero;
+    if (entero && g.Paso([&] { ini.Reemplaza(); })) g.Paso([&] { ini.SincronizaCarpeta(); });
   } catch (const Abortado&) {
     return false;  // the values in memory stay those from before
   }

@@ -51,8 +51,12 @@ bool LeeConexionDe(const std::string& ruta, MdMovi& m, Interlocutor& interlocuto
 // Writes the settings file (RutaIni) and makes the values current;
 // CnnCargada becomes true. A new file is owner-only, and so is an existing
 // one of ours; one that another user owns keeps its mode. The user's own
-// file gets its folder made, owner-only, when it is missing. False when the
-// user answered Abort: the values in memory are then unchanged.
+// file gets its folder made, owner-only, when it is missing. The file is
+// written whole beside the old one and synced before it takes its place: a
+// failure answered Ignore or Abort leaves the old file byte for byte (only
+// where the folder takes no new file, or the file is another user's, is it
+// written in place). False when the user answered Abort: the values in
+// memory are then unchanged.
 bool GrabaConexion(MdMovi& m, TipoConexion tipo, const std::string& servidor, const std::string& base,
                    const std::string& usuario, const std::string& clave, Interlocutor& interlocutor);
 // Same, into a given file (the command-line exporter's --ini).

@@ -15,6 +15,7 @@
 
 #include "Fixtura.h"
 #include "export/Exportadores.h"
+#include "platform/Sistema.h"
 #include "platform/Texto.h"
 #include "platform/db/Conexion.h"
 
@@ -404,6 +405,64 @@ TEST_P(Motores, PreguntaAntesDeReemplazar) {
 
 INSTANTIATE_TEST_SUITE_P(Proveedores, Motores, ::testing::Values(Motor::Jet, Motor::Jet3, Motor::Sqlite, Motor::Postgres),
                          Nombre);
+
+// Text columns declared without a length on the server (varchar, text), as
+// many schemas declare them, and a detail of 5,000 characters, far wider than
+// any bound array: the files are byte for byte those of the data files.
+TEST(MotoresServidor, TextosSinLargo) {
+  VELORINA_EXIGE_PG();
+  // Loaded as the schema declares it, then made unbounded and given the long detail.
+  const MdMovi servidor = prueba::CargaPostgres(Marzo(), "textos_sin_largo");
+  const std::string esquema = "f" + std::to_string(sistema::Proceso()) + "_textos_sin_largo";  // as CargaPostgres names it
+  Fixtura f = Marzo();
+  std::string largo = "Recibo de caja señor Pérez, ";
+  while (largo.size() < 5000) largo += "año ñandú € ";
+  std::size_t cambiadas = 0;
+  for (auto& t : f.tablas) {
+    if (t.tabla != "MOVIMIENTO") continue;
+    for (auto& fila : t.filas)
+      if (fila[6] == Valor("Recibo de caja señor Pérez")) {
+        fila[6] = Valor(largo);
+        ++cambiadas;
+      }
+  }
+  ASSERT_EQ(cambiadas, 1u);
+  prueba::DirTemporal dir("motores-sin-largo");
+  const MdMovi archivos = prueba::CreaDatosSqlite(f, dir.ruta());
+  // Every text column unbounded; the details as text, the rest as varchar.
+  for (const char* base : {"dbpar", "dbcon", "dbmov"})
+    datos::EjecutaPsql(*prueba::ServidorPg(), base, R"(DO $$DECLARE c record; n int := 0; BEGIN
+  FOR c IN SELECT table_name, column_name FROM information_schema.columns
+           WHERE table_schema = ')" + esquema + R"(' AND data_type = 'character varying' LOOP
+    EXECUTE format('ALTER TABLE )" + esquema + R"(.%I ALTER COLUMN %I TYPE %s', c.table_name, c.column_name,
+                   CASE WHEN c.column_name LIKE '%\_det' THEN 'text' ELSE 'varchar' END);
+    n := n + 1;
+  END LOOP;
+  IF n = 0 THEN RAISE EXCEPTION 'sin columnas de texto'; END IF;
+END$$;)");
+  datos::EjecutaPsql(*prueba::ServidorPg(), "dbcon",
+                     // Every row, so that the rows keep their order on the disk.
+                     "UPDATE " + esquema + ".movimiento SET mov_det = CASE WHEN mov_det = 'Recibo de caja señor Pérez' "
+                         "THEN '" + largo + "' ELSE mov_det END;");
+  auto exporta = [&](const MdMovi& cfg, bool contable) {
+    Conexion CnnPar;
+    CnnPar.Open(ArmaConexion(cfg, EsJet(cfg) ? "dbpar.mdb" : "dbpar"));
+    InterlocutorGuion guion;
+    ContextoExportacion ctx{cfg, CnnPar, {}, guion};
+    const std::string salida = dir.ruta() + "/salida.txt";
+    fs::remove(salida);
+    const bool hecho = contable ? GeneraContable(ctx, 4, salida, {2026, 3, 1}, {2026, 3, 31})
+                                : GeneraCreditos(ctx, salida, {2026, 3, 1}, {2026, 3, 31});
+    EXPECT_TRUE(hecho);
+    EXPECT_TRUE(guion.avisos.empty()) << guion.avisos.front().descripcion;
+    return Lee(salida);
+  };
+  const std::string contable = exporta(archivos, true);
+  // The record takes the detail's first 40 characters, in Windows-1252.
+  EXPECT_NE(contable.find("Recibo de caja se\xF1or P\xE9rez, a\xF1o \xF1" "and\xFA \x80 "), std::string::npos);
+  EXPECT_EQ(exporta(servidor, true), contable);
+  EXPECT_EQ(exporta(servidor, false), exporta(archivos, false));
+}
 
 // ---- error paths, on the data files of both forms
 

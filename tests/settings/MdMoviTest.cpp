@@ -1,15 +1,20 @@
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdlib>
+#include <filesystem>
+#include <functional>
 #include <fstream>
 #include <sstream>
 #include <string>
 
 #include <grp.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "platform/Errores.h"
 #include "platform/Texto.h"
 #include "settings/MdMovi.h"
 
@@ -295,6 +300,81 @@ TEST_F(Carpeta, ReintentarTrasCrearLaCarpeta) {
   EXPECT_EQ(yo.avisos[0].numero, 76);
   EXPECT_EQ(Lee(), "{TYPE}=JET\r\n{SERVER}=/d/\r\n{DBNAME}=b\r\n{USERNAME}=\r\n{PASSWORD}=p\r\n");
   EXPECT_EQ(m_.CnnTipo, "JET");
+}
+
+// A write that fails at the second line (a file size limit in a child
+// process): the prompt names movi.ini in Spanish, and the old file stays
+// byte for byte, while the prompt is shown and after Ignore or Abort; Retry
+// once the limit is lifted writes the whole new file. No temporary file is
+// left beside it.
+TEST_F(Carpeta, FallaEnLaSegundaLinea) {
+  const std::string viejo = "{TYPE}=JET\r\n{SERVER}=/antes/\r\n{DBNAME}=\r\n{USERNAME}=\r\n{PASSWORD}=vieja\r\n";
+  const std::string nuevo = "{TYPE}=SQL\r\n{SERVER}=srv\r\n{DBNAME}=b\r\n{USERNAME}=u\r\n{PASSWORD}=secreta\r\n";
+  struct Caso {
+    Respuesta respuesta;
+    bool resultado;        // what GrabaConexion returns
+    bool escrito;          // the new file in place
+  };
+  const Caso casos[] = {
+      {Respuesta::Abortar, false, false},
+      {Respuesta::Ignorar, true, false},
+      {Respuesta::Reintentar, true, true},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(static_cast<int>(c.respuesta));
+    Escribe(viejo);
+    ASSERT_EQ(::chmod(Ini().c_str(), 0600), 0);
+    int tubo[2];
+    ASSERT_EQ(::pipe(tubo), 0);
+    const pid_t hijo = ::fork();
+    ASSERT_GE(hijo, 0);
+    if (hijo == 0) {
+      ::close(tubo[0]);
+      ::signal(SIGXFSZ, SIG_IGN);
+      rlimit lim{12, RLIM_INFINITY};  // "{TYPE}=SQL\r\n" and not a byte more
+      ::setrlimit(RLIMIT_FSIZE, &lim);
+      struct Responde : InterlocutorGuion {
+        Respuesta respuesta = Respuesta::Abortar;
+        std::function<std::string()> lee;
+        std::string viejo;
+        bool intacto = true;  // the old file while every prompt was shown
+        Respuesta AvisoError(int numero, const std::string& descripcion) override {
+          InterlocutorGuion::AvisoError(numero, descripcion);
+          intacto = intacto && lee() == viejo;
+          rlimit sin{RLIM_INFINITY, RLIM_INFINITY};
+          ::setrlimit(RLIMIT_FSIZE, &sin);
+          return avisos.size() > 1 ? Respuesta::Abortar : respuesta;
+        }
+      } yo;
+      yo.respuesta = c.respuesta;
+      yo.lee = [this] { return Lee(); };
+      yo.viejo = viejo;
+      MdMovi m = m_;
+      m.CnnServidor = "/antes/";
+      const bool r = GrabaConexion(m, TipoConexion::SQL, "srv", "b", "u", "secreta", yo);
+      const bool enMemoria = r ? m.CnnServidor == "srv" : m.CnnServidor == "/antes/";
+      std::string informe = std::string(r ? "1" : "0") + (yo.intacto ? "1" : "0") + (enMemoria ? "1" : "0") + "\n";
+      for (const auto& a : yo.avisos) informe += std::to_string(a.numero) + " " + a.descripcion + "\n";
+      [[maybe_unused]] auto n = ::write(tubo[1], informe.data(), informe.size());
+      ::_exit(0);
+    }
+    ::close(tubo[1]);
+    std::string informe;
+    char buf[512];
+    for (ssize_t n; (n = ::read(tubo[0], buf, sizeof buf)) > 0;) informe.append(buf, static_cast<std::size_t>(n));
+    ::close(tubo[0]);
+    int estado = 0;
+    ASSERT_EQ(::waitpid(hijo, &estado, 0), hijo);
+    ASSERT_TRUE(WIFEXITED(estado) && WEXITSTATUS(estado) == 0);
+    const std::string esperado = std::string(c.resultado ? "1" : "0") + "11\n" + "61 " +
+                                 DescripcionClasica(61) + ": '" + Ini() + "'\n";
+    EXPECT_EQ(informe, esperado);
+    EXPECT_EQ(Lee(), c.escrito ? nuevo : viejo);
+    EXPECT_EQ(Modo(), 0600u);
+    std::vector<std::string> nombres;
+    for (const auto& e : std::filesystem::directory_iterator(dir_)) nombres.push_back(e.path().filename().string());
+    EXPECT_EQ(nombres, std::vector<std::string>{"movi.ini"});
+  }
 }
 
 TEST(ArmaConexion, Formas) {

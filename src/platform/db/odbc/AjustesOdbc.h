@@ -14,8 +14,12 @@ inline constexpr SQLULEN kFilasBloque = 512;
 // that the reader, which waits on the server every few blocks, rarely waits
 // on the rows' reader too.
 inline constexpr int kJuegos = 3;
-// A text column declared up to this many characters is bound whole.
-inline constexpr SQLULEN kCaracteresEnlazados = 1000;
+// A text column is bound at most this many characters wide, more than any
+// field of the export files takes: one declared without a length (text,
+// varchar, varchar(max)) or wider than this would otherwise cost its declared
+// width in every row of every block, whatever its values hold. The rest of a
+// longer value is read with SQLGetData when its block is fetched.
+inline constexpr SQLULEN kCaracteresEnlazados = 64;
 // Room for the text of any number the currency reads.
 inline constexpr SQLLEN kBytesNumero = 64;
 

@@ -55,14 +55,10 @@ struct Parametro {
   SQLLEN indicador = 0;
 };
 
-// A longer or unbounded text is bound this wide; a longer value is read
-// again whole with SQLGetData.
-constexpr SQLLEN kUnidadesLargas = 256;
-
 struct ColumnaOdbc {
   Clase clase = Clase::Texto;
   bool enlazada = true;
-  bool larga = false;  // text without a bound that fits every value
+  bool larga = false;  // bound narrower than its values may be
   SQLSMALLINT tipoC = SQL_C_WCHAR;
   SQLLEN ancho = 0;  // bytes of one row's buffer
   std::size_t datos = 0;        // where its arrays start within a set of blocks
@@ -163,6 +159,16 @@ class Cursor final : public CursorProveedor {
   std::unique_ptr<SQLUSMALLINT[]> estados_;
   SQLULEN obtenidasJuego_[kJuegos] = {};
   const unsigned char* base_ = nullptr;  // the set of the current block
+  // The values of a set's block longer than their bound arrays, read
+  // whole when the block was fetched, in the order of their rows and columns.
+  struct Largo {
+    SQLULEN fila;
+    std::size_t columna;
+    Valor valor;
+  };
+  std::vector<Largo> largos_[kJuegos];
+  int juego_ = 0;  // the set of the current block
+  bool hayLargas_ = false;
   std::unique_ptr<Lector> lector_;
   std::vector<SQLWCHAR> trozo_ = std::vector<SQLWCHAR>(4096);
   TextoW largo_;  // a text longer than one piece
@@ -207,7 +213,45 @@ class Cursor final : public CursorProveedor {
     for (SQLULEN r = 0; r < traidas_; ++r)
       if (estados_[r] == SQL_ROW_ERROR) Falla();
     obtenidasJuego_[j] = traidas_;
+    if (hayLargas_ && bloque_ > 1) RecogeLargos(j);
     return traidas_ == 0 ? SQL_NO_DATA : rc;
+  }
+
+  // A value that does not fit its bound array: its length unknown or longer.
+  static bool Excede(const ColumnaOdbc& c, SQLLEN ind) {
+    if (ind == SQL_NO_TOTAL) return true;
+    switch (c.clase) {
+      case Clase::Moneda: return ind >= c.ancho;
+      case Clase::Texto:
+        return ind > c.ancho - (c.tipoC == SQL_C_CHAR ? 1 : static_cast<SQLLEN>(sizeof(SQLWCHAR)));
+      default: return false;
+    }
+  }
+
+  // Right after the block came into set j, while the cursor is still on it
+  // (on the reader's thread when one reads ahead): each long column's values
+  // that did not fit are read whole from their rows, SQLSetPos to the row
+  // and SQLGetData, which the driver allows on a block of bound rows.
+  void RecogeLargos(int j) {
+    std::vector<Largo>& largos = largos_[j];
+    largos.clear();
+    const auto* base = reinterpret_cast<const unsigned char*>(memoria_.get()) + static_cast<std::size_t>(j) * tamanoJuego_;
+    for (SQLULEN r = 0; r < traidas_; ++r) {
+      bool enFila = false;
+      for (std::size_t i = 0; i < columnas_.size(); ++i) {
+        const ColumnaOdbc& c = columnas_[i];
+        if (!c.larga || !c.enlazada) continue;
+        SQLLEN ind;
+        std::memcpy(&ind, base + c.indicadores + sizeof(SQLLEN) * r, sizeof ind);
+        if (ind == SQL_NULL_DATA || !Excede(c, ind)) continue;
+        if (!enFila && !Bien(SQLSetPos(st_, static_cast<SQLSETPOSIROW>(r + 1), SQL_POSITION, SQL_LOCK_NO_CHANGE)))
+          Falla();
+        enFila = true;
+        Valor v;
+        LeeTexto(static_cast<SQLUSMALLINT>(i + 1), v);
+        largos.push_back({r, i, std::move(v)});
+      }
+    }
   }
 
   bool TraeBloque() {
@@ -227,6 +271,7 @@ class Cursor final : public CursorProveedor {
       }
     }
     fila_ = 0;
+    juego_ = j;
     obtenidas_ = rc == SQL_NO_DATA ? 0 : obtenidasJuego_[j];
     base_ = reinterpret_cast<const unsigned char*>(memoria_.get()) + static_cast<std::size_t>(j) * tamanoJuego_;
     if (obtenidas_ == 0) {
@@ -259,17 +304,18 @@ class Cursor final : public CursorProveedor {
           c.larga = tamano == 0 || tamano > kBytesNumero / 2;
           break;
         case Clase::Texto: {
-          const bool acotado = tipo != SQL_LONGVARCHAR && tipo != SQL_WLONGVARCHAR && tamano > 0 &&
-                               tamano <= kCaracteresEnlazados;
-          c.larga = !acotado;
-          if (acotado && enlace_->charUtf8) {
+          // Without a declared length, or wider than what is bound: bound
+          // kCaracteresEnlazados wide, a longer value read whole apart.
+          const bool sinLargo = tipo == SQL_LONGVARCHAR || tipo == SQL_WLONGVARCHAR || tamano == 0;
+          c.larga = sinLargo || tamano > kCaracteresEnlazados;
+          const SQLULEN caracteres = c.larga ? kCaracteresEnlazados : tamano;
+          if (enlace_->charUtf8) {
             // Up to four bytes a character, and the terminator.
             c.tipoC = SQL_C_CHAR;
-            c.ancho = static_cast<SQLLEN>(4 * tamano + 1);
+            c.ancho = static_cast<SQLLEN>(4 * caracteres + 1);
             break;
           }
-          const SQLLEN unidades = acotado ? static_cast<SQLLEN>(2 * tamano + 1) : kUnidadesLargas;
-          c.ancho = unidades * static_cast<SQLLEN>(sizeof(SQLWCHAR));
+          c.ancho = static_cast<SQLLEN>(2 * caracteres + 1) * static_cast<SQLLEN>(sizeof(SQLWCHAR));
           break;
         }
       }
@@ -281,11 +327,14 @@ class Cursor final : public CursorProveedor {
 
   // Binds the columns to arrays of one block. Long texts stay in the block
   // when the driver can go back to one row of it for the rest of a value
-  // (SQLSetPos and SQLGetData on a block); otherwise rows come one at a time
-  // and the long texts, from the first on, are read with SQLGetData.
+  // (SQLSetPos and SQLGetData on a block of bound rows, as SQLGetInfo says
+  // at login: psqlODBC can), read whole as each block comes; drivers differ,
+  // so otherwise rows come one at a time and the long texts, from the first
+  // on, are read with SQLGetData as each row comes, in column order.
   void Prepara() {
     if (columnas_.empty()) return;
-    const bool hayLargas = std::any_of(columnas_.begin(), columnas_.end(), [](const auto& c) { return c.larga; });
+    hayLargas_ = std::any_of(columnas_.begin(), columnas_.end(), [](const auto& c) { return c.larga; });
+    const bool hayLargas = hayLargas_;
     bloque_ = hayLargas && !enlace_->getDataEnBloque ? 1 : kFilasBloque;
     primeraSuelta_ = columnas_.size();
     if (hayLargas && bloque_ == 1) {
@@ -296,8 +345,8 @@ class Cursor final : public CursorProveedor {
         if (suelta && primeraSuelta_ == columnas_.size()) primeraSuelta_ = i;
       }
     }
-    // Read ahead only when no value will need its row again (SQLSetPos).
-    adelanta_ = bloque_ > 1 && !hayLargas;
+    // Read ahead: long values are read while their block is the cursor's.
+    adelanta_ = bloque_ > 1;
     estados_ = std::make_unique<SQLUSMALLINT[]>(bloque_);
     constexpr std::size_t kAlineado = alignof(std::max_align_t);
     auto alinea = [](std::size_t n) { return (n + kAlineado - 1) / kAlineado * kAlineado; };
@@ -355,7 +404,7 @@ class Cursor final : public CursorProveedor {
         return;
       }
       case Clase::Moneda:
-        if (ind == SQL_NO_TOTAL || ind >= c.ancho) {
+        if (Excede(c, ind)) {
           Relee(i, destino);
           destino = MonedaDeTexto(*destino.Texto());
         } else {
@@ -364,8 +413,7 @@ class Cursor final : public CursorProveedor {
         return;
       case Clase::Texto: {
         const bool utf8 = c.tipoC == SQL_C_CHAR;
-        const auto cabe = static_cast<SQLLEN>(c.ancho - (utf8 ? 1 : static_cast<SQLLEN>(sizeof(SQLWCHAR))));
-        if (ind == SQL_NO_TOTAL || ind > cabe) {
+        if (Excede(c, ind)) {
           Relee(i, destino);
           return;
         }
@@ -386,13 +434,20 @@ class Cursor final : public CursorProveedor {
     }
   }
 
-  // A value longer than its bound buffer, read whole from its row.
+  // A value longer than its bound buffer: read whole when its block came,
+  // or, rows one at a time, from the row itself.
   void Relee(std::size_t i, Valor& destino) {
-    if (adelanta_)
+    const std::vector<Largo>& largos = largos_[juego_];
+    const auto e = std::lower_bound(largos.begin(), largos.end(), std::pair(fila_, i), [](const Largo& l, const auto& k) {
+      return l.fila < k.first || (l.fila == k.first && l.columna < k.second);
+    });
+    if (e != largos.end() && e->fila == fila_ && e->columna == i) {
+      destino = e->valor;
+      return;
+    }
+    if (bloque_ > 1)
       throw ErrorEjecucion(ErrProveedorSinNumero,
                            "El controlador entregó un valor más largo de lo que declaró para su columna.");
-    if (bloque_ > 1 && !Bien(SQLSetPos(st_, static_cast<SQLSETPOSIROW>(fila_ + 1), SQL_POSITION, SQL_LOCK_NO_CHANGE)))
-      Falla();
     LeeTexto(static_cast<SQLUSMALLINT>(i + 1), destino);
   }
 
