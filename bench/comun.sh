@@ -40,6 +40,19 @@ mide() {
   echo "$mejor"
 }
 
+# A settings file ($2) naming the data folder $1 as Access files.
+ini_jet() { printf '{TYPE}=JET\r\n{SERVER}=%s/\r\n{DBNAME}=\r\n{USERNAME}=\r\n{PASSWORD}=\r\n' "$1" >"$2"; }
+
+# The stand-in data of LINEAS movement lines in $TRABAJO/datos ($DATOS), and
+# $TRABAJO/movi.ini naming it. Needs $TRABAJO.
+prepara_datos() {
+  DATOS="$TRABAJO/datos"
+  mkdir -p "$DATOS"
+  echo "Generando $LINEAS líneas de movimiento..."
+  "$BIN/velorina-muestra" --dir "$DATOS" --sqlite --lineas "$LINEAS" --anio "$ANIO" --semilla 1 >/dev/null
+  ini_jet "$DATOS" "$TRABAJO/movi.ini"
+}
+
 lineas() { tr -cd '\n' <"$1" | wc -c; }
 razon() { awk -v x="$1" -v y="$2" 'BEGIN { if (y > 0) printf "%.2f", x / y; else print "-" }'; }
 mb() { awk -v k="$1" 'BEGIN { printf "%.1f MB", k / 1024 }'; }

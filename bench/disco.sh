@@ -23,11 +23,7 @@ exige "$BIN/velorina-export" "$BIN/velorina-muestra" /usr/bin/time strace
 
 TRABAJO=$(mktemp -d)
 trap 'rm -rf "$TRABAJO"' EXIT
-DATOS="$TRABAJO/datos"
-mkdir -p "$DATOS"
-echo "Generando $LINEAS líneas de movimiento..."
-"$BIN/velorina-muestra" --dir "$DATOS" --sqlite --lineas "$LINEAS" --anio "$ANIO" --semilla 1 >/dev/null
-printf '{TYPE}=JET\r\n{SERVER}=%s/\r\n{DBNAME}=\r\n{USERNAME}=\r\n{PASSWORD}=\r\n' "$DATOS" >"$TRABAJO/movi.ini"
+prepara_datos
 cat "$DATOS"/*.mdb >/dev/null
 
 X=("$BIN/velorina-export" comprobantes --ini "$TRABAJO/movi.ini" --desde "$DESDE" --hasta "$HASTA" --tipo 4)

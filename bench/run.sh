@@ -23,20 +23,15 @@ exige "$BIN/velorina-export" "$BIN/velorina-muestra" sqlite3 mdb-export /usr/bin
 
 TRABAJO=$(mktemp -d)
 trap 'rm -rf "$TRABAJO"' EXIT
-DATOS="$TRABAJO/datos"
-mkdir -p "$DATOS"
-
-echo "Generando $LINEAS líneas de movimiento..."
-"$BIN/velorina-muestra" --dir "$DATOS" --sqlite --lineas "$LINEAS" --anio "$ANIO" --semilla 1 >/dev/null
-printf '{TYPE}=JET\r\n{SERVER}=%s/\r\n{DBNAME}=\r\n{USERNAME}=\r\n{PASSWORD}=\r\n' "$DATOS" >"$TRABAJO/movi.ini"
+prepara_datos
 # The same rows as Jet 4 files.
 JET="$TRABAJO/jet"
 "$BIN/velorina-muestra" --dir "$JET" --lineas "$LINEAS" --anio "$ANIO" --semilla 1 >/dev/null
-printf '{TYPE}=JET\r\n{SERVER}=%s/\r\n{DBNAME}=\r\n{USERNAME}=\r\n{PASSWORD}=\r\n' "$JET" >"$TRABAJO/movi-jet.ini"
+ini_jet "$JET" "$TRABAJO/movi-jet.ini"
 # And as Jet 3 (Access 97) files.
 JET3="$TRABAJO/jet3"
 "$BIN/velorina-muestra" --dir "$JET3" --formato jet3 --lineas "$LINEAS" --anio "$ANIO" --semilla 1 >/dev/null
-printf '{TYPE}=JET\r\n{SERVER}=%s/\r\n{DBNAME}=\r\n{USERNAME}=\r\n{PASSWORD}=\r\n' "$JET3" >"$TRABAJO/movi-jet3.ini"
+ini_jet "$JET3" "$TRABAJO/movi-jet3.ini"
 
 AA=${ANIO:2:2}
 # The first query of the accounting export for "Todos" and of the credits
@@ -141,7 +136,7 @@ if [ "${INSTRUCCIONES:-0}" = 1 ]; then
       s) f=(--sqlite) ;; j4) f=() ;; j3) f=(--formato jet3) ;;
     esac
     "$BIN/velorina-muestra" --dir "$TRABAJO/i/$d" "${f[@]}" --lineas "$n" --anio "$ANIO" --semilla 1 >/dev/null
-    printf '{TYPE}=JET\r\n{SERVER}=%s/\r\n{DBNAME}=\r\n{USERNAME}=\r\n{PASSWORD}=\r\n' "$TRABAJO/i/$d" >"$TRABAJO/i/$d.ini"
+    ini_jet "$TRABAJO/i/$d" "$TRABAJO/i/$d.ini"
   done
   instrucciones() {
     valgrind --tool=callgrind --callgrind-out-file=/dev/null "$@" 2>&1 >/dev/null | awk '/refs:/ { gsub(",", "", $NF); print $NF }'
