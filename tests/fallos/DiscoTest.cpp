@@ -28,7 +28,11 @@ std::string Comillas(const std::string& s) {
 std::vector<std::string> Traza(const std::string& dir, const std::vector<std::string>& orden,
                                const std::string& destino) {
   const std::string prefijo = dir + "/traza";
-  std::string cmd = "strace -ff -qq -e signal=none -e trace=openat,fdatasync,fsync,rename,renameat,renameat2 -o " +
+  // LeakSanitizer cannot run under ptrace; the leak checks of these commands
+  // are the other tests' job.
+  const char* asan = std::getenv("ASAN_OPTIONS");
+  std::string cmd = "ASAN_OPTIONS=" + Comillas(std::string(asan ? asan : "") + ":detect_leaks=0") +
+                    " strace -ff -qq -e signal=none -e trace=openat,fdatasync,fsync,rename,renameat,renameat2 -o " +
                     Comillas(prefijo);
   for (const auto& a : orden) cmd += " " + Comillas(a);
   cmd += " </dev/null >/dev/null 2>" + Comillas(dir + "/err");
