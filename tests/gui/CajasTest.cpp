@@ -204,19 +204,10 @@ TEST_F(Cajas, TituloEnteroRutaPartidaEnSusSeparadoresYSiempreEnSuSitio) {
   EXPECT_EQ(vistas[0].icono, vistas[1].icono);
 }
 
-// The save dialog of the export windows: "Archivo" and "Tipo" as the windows
-// say them, every file listed first (the default names have no extension),
-// each column as wide as its heading at least.
-TEST_F(Cajas, DialogoDeArchivoEnUnVocabularioYSinColumnasCortadas) {
-  const QString carpeta = Capturas() + "/dialogo";
-  QDir().mkpath(carpeta);
-  QFile sinExtension(carpeta + "/Con01032026-31032026");
-  ASSERT_TRUE(sinExtension.open(QIODevice::WriteOnly));
-  sinExtension.close();
+// The export windows' save dialog shown for real on `carpeta`; `mira` looks
+// at it once its files are listed, and then it is cancelled.
+void MuestraGuardar(DialogoArchivo& d, const QString& carpeta, const std::function<void(QFileDialog*)>& mira) {
   DialogoArchivo::guion() = {};  // shown for real
-  // In Spanish, as the program shows it: the columns' headings are Qt's.
-  std::unique_ptr<QTranslator> espanol(InstalaEspanol(*QCoreApplication::instance()));
-  DialogoArchivo d;
   d.InitDir = carpeta;
   d.Filter = QStringLiteral("Todos los archivos (*)|*|Archivos de texto (*.txt)|*.txt");
   d.DialogTitle = QStringLiteral("Guardar Archivo");
@@ -227,6 +218,26 @@ TEST_F(Cajas, DialogoDeArchivoEnUnVocabularioYSinColumnasCortadas) {
     EXPECT_TRUE(QTest::qWaitForWindowExposed(dialogo));
     QTest::qWait(200);  // the folder's files listed
     visto = true;
+    mira(dialogo);
+    dialogo->reject();
+  });
+  EXPECT_FALSE(d.ShowSave(nullptr));
+  EXPECT_TRUE(visto);
+}
+
+// The save dialog of the export windows: "Archivo" and "Tipo" as the windows
+// say them, every file listed first (the default names have no extension),
+// each column as wide as its heading at least.
+TEST_F(Cajas, DialogoDeArchivoEnUnVocabularioYSinColumnasCortadas) {
+  const QString carpeta = Capturas() + "/dialogo";
+  QDir().mkpath(carpeta);
+  QFile sinExtension(carpeta + "/Con01032026-31032026");
+  ASSERT_TRUE(sinExtension.open(QIODevice::WriteOnly));
+  sinExtension.close();
+  // In Spanish, as the program shows it: the columns' headings are Qt's.
+  std::unique_ptr<QTranslator> espanol(InstalaEspanol(*QCoreApplication::instance()));
+  DialogoArchivo d;
+  MuestraGuardar(d, carpeta, [&](QFileDialog* dialogo) {
     EXPECT_EQ(dialogo->labelText(QFileDialog::FileName), "Archivo:");
     EXPECT_EQ(dialogo->labelText(QFileDialog::FileType), "Tipo:");
     EXPECT_EQ(dialogo->nameFilters(), QStringList({"Todos los archivos (*)", "Archivos de texto (*.txt)"}));
@@ -237,10 +248,7 @@ TEST_F(Cajas, DialogoDeArchivoEnUnVocabularioYSinColumnasCortadas) {
     for (int c = 0; c < cabecera->count(); ++c)
       EXPECT_GE(cabecera->sectionSize(c), cabecera->sectionSizeHint(c)) << c;
     EXPECT_TRUE(dialogo->grab().save(Capturas() + "/dialogo-guardar.png"));
-    dialogo->reject();
   });
-  EXPECT_FALSE(d.ShowSave(nullptr));
-  EXPECT_TRUE(visto);
   if (espanol) QCoreApplication::removeTranslator(espanol.get());
 }
 
@@ -253,19 +261,9 @@ TEST_F(Cajas, DialogoDeArchivoSinIngles) {
   QFile texto(carpeta + "/notas.txt");
   ASSERT_TRUE(texto.open(QIODevice::WriteOnly));
   texto.close();
-  DialogoArchivo::guion() = {};  // shown for real
   DialogoArchivo d;
-  d.InitDir = carpeta;
   d.FileName = QStringLiteral("Con01032026-31032026");
-  d.Filter = QStringLiteral("Todos los archivos (*)|*|Archivos de texto (*.txt)|*.txt");
-  d.DialogTitle = QStringLiteral("Guardar Archivo");
-  bool visto = false;
-  QTimer::singleShot(0, [&] {
-    auto* dialogo = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-    ASSERT_NE(dialogo, nullptr);
-    EXPECT_TRUE(QTest::qWaitForWindowExposed(dialogo));
-    QTest::qWait(200);  // the folder's files listed
-    visto = true;
+  MuestraGuardar(d, carpeta, [&](QFileDialog* dialogo) {
     EXPECT_EQ(QDir(dialogo->directory()).canonicalPath(), QDir(carpeta).canonicalPath());
     auto* nombre = dialogo->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
     ASSERT_NE(nombre, nullptr);
@@ -294,10 +292,7 @@ TEST_F(Cajas, DialogoDeArchivoSinIngles) {
         "\\b(Look|Back|Forward|Parent|Create|Folder|View|File|Files|Name|Size|Type|Date|Modified|Show|Rename|Delete|"
         "Save|Open|Cancel|Sidebar|hidden|Computer|Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec)\\b"));
     for (const QString& t : textos) EXPECT_FALSE(ingles.match(QString(t).remove('&')).hasMatch()) << t.toStdString();
-    dialogo->reject();
   });
-  EXPECT_FALSE(d.ShowSave(nullptr));
-  EXPECT_TRUE(visto);
 }
 
 // Qt's own texts: the text fields' menu, the file dialog, standard buttons.
