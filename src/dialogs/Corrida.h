@@ -13,7 +13,7 @@
 #include <string>
 #include <thread>
 
-#include "../export/Exportadores.h"
+#include "../export/Exportacion.h"
 #include "../platform/qt/InterlocutorEnHilo.h"
 
 namespace velorina {
@@ -44,10 +44,7 @@ class Corrida {
   // nothing the window or the options change meanwhile reaches it.
   struct Parametros {
     MdMovi cfg;
-    FiltroZona filtro;
-    std::optional<std::int16_t> tipo;  // the voucher kind; none for credits
-    std::string ruta;
-    Fecha desde, hasta;
+    Pedido pedido;
   };
 
   // Starts the run. `CnnPar` (the window's connection) serves the run alone
@@ -76,7 +73,7 @@ class Corrida {
   // Once waited for: whether the file was written whole, and the run's summary.
   bool Completa() const { return completa_; }
   const Resumen& resumen() const { return resumen_; }
-  bool Contable() const { return p_.tipo.has_value(); }
+  bool Contable() const { return p_.pedido.Contable(); }
 
  private:
   void Ejecuta(Conexion* CnnPar, QObject* contexto, std::function<void()> alTerminar);

@@ -18,7 +18,7 @@
 #include <limits>
 #include <optional>
 
-#include "../export/Exportadores.h"
+#include "../export/Exportacion.h"
 #include "../platform/Texto.h"
 #include "../platform/db/Conexion.h"
 #include "../platform/qt/CajaMensaje.h"
@@ -279,7 +279,7 @@ void FrmExportacion::MuestraOrigen() {
   LabCnn->adjustSize();
 }
 
-std::string FrmExportacion::CadenaPar() const { return ArmaConexion(cfg_, EsJet(cfg_) ? "dbpar.mdb" : "dbpar"); }
+std::string FrmExportacion::CadenaPar() const { return CadenaParametros(cfg_); }
 
 void FrmExportacion::AbreCnnPar(Guardia& g) {
   CnnPar = std::make_unique<Conexion>();
@@ -362,7 +362,16 @@ bool FrmExportacion::Checa() {
     Text1->setFocus();
     return false;
   }
-  return Fechas->Checa() && Zonas->Checa();
+  const auto r = ChecaExportacion(Fechas->FechaDe(0), Fechas->FechaDe(1), Zonas->Estado());
+  if (!r) return true;
+  CajaMensaje::Advertencia(QString::fromStdString(r->mensaje), QString::fromStdString(r->titulo));
+  switch (r->campo) {
+    case CampoExportacion::Desde: Fechas->MeFec[0]->setFocus(); break;
+    case CampoExportacion::Hasta: Fechas->MeFec[1]->setFocus(); break;
+    case CampoExportacion::Zona: Zonas->DcZon->setFocus(); break;
+    case CampoExportacion::Subzona: Zonas->DcSub->setFocus(); break;
+  }
+  return false;
 }
 
 void FrmExportacion::Command1_Click() {
@@ -389,8 +398,12 @@ void FrmExportacion::Command1_Click() {
 }
 
 void FrmExportacion::Exporta(const std::string& ruta) {
-  Corrida::Parametros p{cfg_, Zonas->Estado(), std::nullopt, ruta, *Fechas->FechaDe(0), *Fechas->FechaDe(1)};
-  if (Combo1) p.tipo = static_cast<std::int16_t>(Combo1->currentIndex());
+  Corrida::Parametros p{cfg_, Pedido{}};
+  if (Combo1) p.pedido.tipo = static_cast<std::int16_t>(Combo1->currentIndex());
+  p.pedido.ruta = ruta;
+  p.pedido.desde = *Fechas->FechaDe(0);
+  p.pedido.hasta = *Fechas->FechaDe(1);
+  p.pedido.filtro = Zonas->Estado();
   // The run's first question is delivered once this returns to the event loop.
   corrida_ = std::make_unique<Corrida>(std::move(p), CnnPar.get(), interlocutor_, this, [this] { Terminada(); });
   Ocupada(true);

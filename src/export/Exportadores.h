@@ -15,15 +15,10 @@
 
 namespace velorina {
 
-// A connection opened ahead by the caller (while it opened CnnPar, so that
-// the two logins overlap): the run takes it when it opens the database of
-// the same connection string, and opens its own otherwise.
-struct ConexionPrevia {
-  std::string cadena;
-  Conexion cnn;
-};
+struct ConexionPrevia;  // Bases.h
 
-// What a run needs from its window besides its arguments.
+// What an engine needs besides its arguments: the run layer (Exportacion.h)
+// makes it from the run's request and hooks, and reads the results back.
 struct ContextoExportacion {
   const MdMovi& cfg;          // the current settings
   Conexion& CnnPar;           // the window's connection to the parameters database

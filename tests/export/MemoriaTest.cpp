@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "Fixtura.h"
-#include "export/Motor.h"
+#include "export/Busquedas.h"
 
 namespace velorina {
 namespace {

@@ -234,8 +234,11 @@ TEST_F(Ventanas, ElRelojDelAvanceSeDetieneEnLaPregunta) {
     despues = c->Transcurrido();
   };
   CajaMensaje::guion().respuestas = {QMessageBox::No};
-  c = std::make_unique<Corrida>(Corrida::Parametros{cfg, {}, std::nullopt, ruta, {2026, 3, 1}, {2026, 3, 31}}, nullptr,
-                                aviso, &contexto, [&] { fin = true; });
+  Pedido pedido;
+  pedido.ruta = ruta;
+  pedido.desde = {2026, 3, 1};
+  pedido.hasta = {2026, 3, 31};
+  c = std::make_unique<Corrida>(Corrida::Parametros{cfg, pedido}, nullptr, aviso, &contexto, [&] { fin = true; });
   ASSERT_TRUE(Espera([&] { return fin; }));
   ASSERT_EQ(Cajas().size(), 1u);
   EXPECT_EQ(antes, despues);
