@@ -25,7 +25,7 @@
 #include "../platform/qt/CampoFecha.h"
 #include "../platform/qt/DataCombo.h"
 #include "../platform/qt/Twips.h"
-#include "AjustesEnDisco.h"
+#include "../settings/AjustesEnDisco.h"
 #include "Apariencia.h"
 #include "Corrida.h"
 #include "FiltroZonas.h"

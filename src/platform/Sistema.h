@@ -51,6 +51,7 @@ struct Info {
   unsigned modo = 0;    // permission bits
   std::int64_t tamano = 0;
   bool propio = false;  // the file belongs to this process's user and its mode may be changed
+  bool oculto = false;  // hidden: a name starting with a dot, or Windows' H attribute (not known from a descriptor)
 };
 int Consulta(const std::string& ruta, Info& info);
 int ConsultaFd(int fd, Info& info);

@@ -67,6 +67,8 @@ int Consulta(const std::string& ruta, Info& info) {
   struct stat st;
   if (::stat(ruta.c_str(), &st) != 0) return -1;
   Llena(st, info);
+  const std::size_t barra = ruta.find_last_of('/');
+  info.oculto = ruta.compare(barra == std::string::npos ? 0 : barra + 1, 1, ".") == 0;
   return 0;
 }
 

@@ -159,6 +159,7 @@ int Consulta(const std::string& ruta, Info& info) {
     info.modo = (a.dwFileAttributes & FILE_ATTRIBUTE_READONLY) ? 0444 : 0666;
     info.tamano = static_cast<std::int64_t>((static_cast<std::uint64_t>(a.nFileSizeHigh) << 32) | a.nFileSizeLow);
     info.propio = false;
+    info.oculto = (a.dwFileAttributes & FILE_ATTRIBUTE_HIDDEN) != 0;
     return 0;
   }
   const DWORD error = ::GetLastError();
