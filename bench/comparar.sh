@@ -53,6 +53,6 @@ for d in sqlite jet4 jet3; do
   compara "comprobantes-todos-$d" "$d" comprobantes --tipo 4 --desde "$DESDE" --hasta "$HASTA"
   compara "comprobantes-recibos-$d" "$d" comprobantes --tipo 0 --desde "01-03-$ANIO" --hasta "31-03-$ANIO" --zona 01
   compara "creditos-$d" "$d" creditos --desde "$DESDE" --hasta "$HASTA"
-  compara "creditos-zona-$d" "$d" creditos --desde "$DESDE" --hasta "$HASTA" --subzona 01
+  compara "creditos-zona-$d" "$d" creditos --desde "$DESDE" --hasta "$HASTA" --subzona 0101
 done
 exit $distintos
