@@ -127,6 +127,37 @@ void Revision::Fila(const FilaRevisada& f) {
   }
 }
 
+namespace {
+
+template <class T, class F>
+T SinFallar(F&& lee) {
+  try {
+    return lee();
+  } catch (...) {
+    return T{};
+  }
+}
+
+std::string_view Texto(const Valor& v, std::string& tmp) {
+  if (const std::string* s = v.Texto()) return *s;
+  tmp = SinFallar<std::string>([&] { return v.EsNulo() ? std::string() : ComoTexto(v); });
+  return tmp;
+}
+
+}  // namespace
+
+void Revision::Fila(const EntradaContable& e, const Valor& MOV_NUM, const Importe& escrito) {
+  FilaRevisada f;
+  f.tipo = Texto(e.MOV_TIP, tmpTipo_);
+  f.compania = Texto(e.MOV_CIA, tmpCompania_);
+  f.numero = SinFallar<std::int32_t>([&] { return ComoEntero32(MOV_NUM); });
+  f.fecha = SinFallar<Fecha>([&] { return ComoFecha(e.MOV_FEC); });
+  f.debito = SinFallar<Moneda>([&] { return ComoMoneda(e.MOV_DEB); });
+  f.credito = SinFallar<Moneda>([&] { return ComoMoneda(e.MOV_CRE); });
+  f.escrito = escrito;
+  Fila(f);
+}
+
 void Revision::CierraParte() {
   if (!abierta_) return;
   abierta_ = false;

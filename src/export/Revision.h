@@ -82,6 +82,11 @@ std::string TextoHallazgo(const FilaDetalle& f);
 class Revision {
  public:
   void Fila(const FilaRevisada& f);
+  // The same from the record builder's row, its MOV_NUM and the Importe
+  // ArmaRegistroContable reported. Never throws for a value: one that does
+  // not read (a Null amount, a bad date) counts as zero or empty, as the
+  // record's own guarded steps already told the user.
+  void Fila(const EntradaContable& e, const Valor& MOV_NUM, const Importe& escrito);
   // The pass ended: the voucher in hand is closed (the next pass starts over
   // with its own order).
   void FinDePasada();
@@ -130,6 +135,7 @@ class Revision {
 
   bool abierta_ = false;
   std::string tipo_, compania_;
+  std::string tmpTipo_, tmpCompania_;  // the text of non-text keys, for the second Fila
   std::int32_t numero_ = 0;
   Sumas parte_;
   std::map<Clave, Sumas> pendientes_;  // vouchers that do not balance (yet)

@@ -1,7 +1,12 @@
 #include "Sha256.h"
 
+#include <fcntl.h>
+
 #include <algorithm>
 #include <cstring>
+#include <memory>
+
+#include "Archivo.h"
 
 namespace velorina {
 
@@ -108,6 +113,15 @@ std::string Sha256::Final() {
 std::string Sha256::De(std::string_view datos) {
   Sha256 h;
   h.Actualiza(datos);
+  return h.Final();
+}
+
+std::string Sha256::DeArchivo(const std::string& ruta) {
+  Descriptor fd = AbreArchivo(ruta, O_RDONLY);
+  Sha256 h;
+  const std::size_t kTrozo = 256 * 1024;
+  std::unique_ptr<char[]> buf(new char[kTrozo]);
+  while (std::size_t n = LeeAlgo(fd.fd(), buf.get(), kTrozo, ruta)) h.Actualiza(buf.get(), n);
   return h.Final();
 }
 

@@ -26,6 +26,11 @@ class Sha256 {
 
   // The digest of one whole text, in hex.
   static std::string De(std::string_view datos);
+  // The digest of a file's bytes, in hex, read through the system seam.
+  // Errors as the classic file errors naming `ruta`. An export written to
+  // standard output cannot be read back: hash its bytes as they go instead
+  // (each line's Windows-1252 bytes and "\r\n", as ArchivoSalida writes them).
+  static std::string DeArchivo(const std::string& ruta);
 
  private:
   void Reinicia();

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Fixtura.h"
+#include "platform/Aviso.h"
 #include "export/Campos.h"
 #include "export/Registros.h"
 #include "export/Revision.h"
@@ -164,6 +165,30 @@ TEST(Revision, CasosDeComprobantes) {
     EXPECT_EQ(r.LineaResumen(), c.resumen);
     EXPECT_EQ(r.Limpia(), c.resumen.empty());
   }
+}
+
+TEST(Revision, DesdeLaFilaDelRegistro) {
+  // What the engine hands over: the row's values, some not text, one Null.
+  const Valor cia = std::int64_t{1}, fec = "2026-03-31 00:00:00", tip = "RC", cue = "110505", doc = "1", det = "x",
+              age = "1", num = "42";
+  const Valor deb1 = M("10.005"), cre1 = Nulo{}, deb2 = M("0"), cre2 = M("10.01");
+  Revision r;
+  for (auto [d, c] : {std::pair<const Valor*, const Valor*>{&deb1, &cre1}, {&deb2, &cre2}}) {
+    EntradaContable e{cia, fec, tip, cue, doc, det, *d, *c, age, "0", ""};
+    Importe escrito;
+    std::string registro;
+    InterlocutorGuion ignora;
+    ignora.porDefecto = Respuesta::Ignorar;
+    Guardia g(ignora);
+    ArmaRegistroContable(e, registro, g, &escrito);
+    EXPECT_EQ(registro.size(), 120u);
+    r.Fila(e, num, escrito);
+  }
+  r.Termina();
+  ASSERT_EQ(r.Detalle().size(), 1u);
+  EXPECT_EQ(Corto(r.Detalle()[0]), "ambos RC42 leido 10.005/10.01 escrito 10/10.01 dif -0.01");
+  EXPECT_EQ(r.Detalle()[0].compania, "1");
+  EXPECT_EQ(r.Detalle()[0].fecha, (Fecha{2026, 3, 31}));
 }
 
 TEST(Revision, ResumenEnPluralYConMiles) {

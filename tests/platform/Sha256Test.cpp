@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "Fixtura.h"
+#include "platform/Errores.h"
 #include "platform/Sha256.h"
 
 using velorina::Sha256;
@@ -37,6 +39,16 @@ TEST(Sha256, VectoresNormalizados) {
   h.Final();
   h.Actualiza("abc");
   EXPECT_EQ(h.Final(), casos[1].digesto);
+}
+
+TEST(Sha256, DeUnArchivo) {
+  velorina::prueba::DirTemporal dir("sha-año");
+  const std::string ruta = dir.ruta() + "/peña.txt";
+  velorina::prueba::Escribe(ruta, std::string(300000, 'a') + "abc");
+  Sha256 h;
+  h.Actualiza(std::string(300000, 'a') + "abc");
+  EXPECT_EQ(Sha256::DeArchivo(ruta), h.Final());
+  EXPECT_EQ(velorina::prueba::NumeroDe([&] { Sha256::DeArchivo(ruta + ".no"); }), velorina::ErrArchivoNoEncontrado);
 }
 
 }  // namespace
