@@ -281,6 +281,7 @@ std::string TextoYaExportado(const Entrada& e) {
 }
 
 std::string Listado(const std::string& ruta) {
+  if (ruta.empty()) return "No hay historial: no se conoce la carpeta de datos del usuario.\n";
   const std::vector<Entrada> todas = Lee(ruta);
   if (todas.empty()) return "No hay exportaciones en el historial (" + ruta + ").\n";
   std::string s;

@@ -168,6 +168,7 @@ TEST(Historial, Listado) {
   prueba::DirTemporal dir("historial-año");
   const std::string ruta = dir.ruta() + "/h.txt";
   EXPECT_EQ(h::Listado(ruta), "No hay exportaciones en el historial (" + ruta + ").\n");
+  EXPECT_EQ(h::Listado(""), "No hay historial: no se conoce la carpeta de datos del usuario.\n");
   h::Entrada e = Ejemplo();
   e.ruta = "/srv/salida/con-marzo.txt";
   h::Entrada c = e;
