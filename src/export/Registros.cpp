@@ -162,10 +162,6 @@ void ArmaEn(std::string& destino, Arma&& arma) {
   destino.append(r.vista());
 }
 
-}  // namespace
-
-namespace {
-
 // The integer part's text of `monto` written backwards from `fin`: its digits
 // and "-" when negative. Returns where it starts.
 char* TextoEntero(Moneda monto, char* fin) noexcept {
