@@ -28,6 +28,8 @@ extern const char* const kNulo;
 // The command line's help, where it differs: the user's settings file, what
 // interrupts a run, and the exit status it then leaves.
 extern const char* const kAyudaIniUsuario;
+// Where the export history is, as the help names it.
+extern const char* const kAyudaHistorial;
 extern const char* const kAyudaInterrupciones;
 extern const char* const kAyudaEstadoInterrumpido;
 
@@ -81,6 +83,10 @@ std::string CarpetaPersonal();
 // The folder where the user's settings go, "" when unknown: XDG_CONFIG_HOME
 // (absolute) or ~/.config; %APPDATA%.
 std::string CarpetaAjustes();
+// The folder where the program keeps the user's data (the export history),
+// "" when unknown: XDG_DATA_HOME (absolute) or ~/.local/share; %LOCALAPPDATA%.
+// The program's own folder goes under it ("velorina"); --ini never moves it.
+std::string CarpetaDatos();
 // The program's arguments after its name, in UTF-8 (Windows hands `argv` in
 // the ANSI code page: the wide command line is read instead).
 std::vector<std::string> Argumentos(int argc, char** argv);

@@ -21,6 +21,7 @@ namespace velorina::sistema {
 const int kErrCuota = EDQUOT;
 const char* const kNulo = "/dev/null";
 const char* const kAyudaIniUsuario = "~/.config/velorina/movi.ini";
+const char* const kAyudaHistorial = "~/.local/share/velorina/historial.txt";
 const char* const kAyudaInterrupciones = "Ctrl+C, SIGTERM o SIGHUP";
 const char* const kAyudaEstadoInterrumpido = "interrumpido por una\nseñal, el de esa señal.";
 
@@ -139,6 +140,13 @@ std::string CarpetaAjustes() {
   if (xdg && *xdg == '/') return xdg;
   const std::string home = CarpetaPersonal();
   return home.empty() ? std::string() : home + "/.config";
+}
+
+std::string CarpetaDatos() {
+  const char* xdg = std::getenv("XDG_DATA_HOME");
+  if (xdg && *xdg == '/') return xdg;
+  const std::string home = CarpetaPersonal();
+  return home.empty() ? std::string() : home + "/.local/share";
 }
 
 std::vector<std::string> Argumentos(int argc, char** argv) {

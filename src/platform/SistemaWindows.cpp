@@ -30,6 +30,7 @@ namespace velorina::sistema {
 const int kErrCuota = -1;
 const char* const kNulo = "NUL";
 const char* const kAyudaIniUsuario = "%APPDATA%\\velorina\\movi.ini";
+const char* const kAyudaHistorial = "%LOCALAPPDATA%\\velorina\\historial.txt";
 const char* const kAyudaInterrupciones = "Ctrl+C o cerrar la consola";
 const char* const kAyudaEstadoInterrumpido = "interrumpido con\nCtrl+C o al cerrar la consola, 0xC000013A.";
 
@@ -273,6 +274,8 @@ std::string CarpetaPersonal() {
 }
 
 std::string CarpetaAjustes() { return Entorno("APPDATA").value_or(""); }
+
+std::string CarpetaDatos() { return Entorno("LOCALAPPDATA").value_or(""); }
 
 std::vector<std::string> Argumentos(int, char**) {
   std::vector<std::string> args;

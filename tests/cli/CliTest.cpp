@@ -162,7 +162,7 @@ TEST_F(Cli, MensajesYEstados) {
   };
   const std::string uso = ". Use --help para ver el uso.\n";
   const std::vector<Caso> casos = {
-      {"sin orden", {}, 2, "velorina-export: falta la orden (comprobantes, creditos o conexion)" + uso},
+      {"sin orden", {}, 2, "velorina-export: falta la orden (comprobantes, creditos, conexion o historial)" + uso},
       {"orden desconocida", {"listar"}, 2, "velorina-export: orden desconocida: 'listar'" + uso},
       {"opción desconocida", Orden("comprobantes", {"--todo"}), 2, "velorina-export: opción desconocida: '--todo'" + uso},
       {"falta valor", {"creditos", "--desde"}, 2, "velorina-export: falta el valor de --desde" + uso},
