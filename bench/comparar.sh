@@ -19,6 +19,7 @@ source bench/comun.sh "${3:-100000}"
 exige valgrind cmp
 TRABAJO=$(mktemp -d)
 trap 'rm -rf "$TRABAJO"' EXIT
+export XDG_DATA_HOME="$TRABAJO/historial"  # the runs here are no exports of whoever measures
 AA=${ANIO:2:2}
 
 for d in sqlite jet4 jet3; do

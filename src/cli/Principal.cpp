@@ -13,6 +13,7 @@
 #include "cli/Avance.h"
 #include "export/Bases.h"
 #include "export/Exportacion.h"
+#include "export/Historial.h"
 #include "export/Salida.h"
 #include "platform/Aviso.h"
 #include "platform/Errores.h"
@@ -101,6 +102,23 @@ std::string SinConexion(const std::string& ini, bool dado) {
          "  velorina-export conexion --tipo jet --ubicacion DIR" + mas + "\n" +
          "  velorina-export conexion --tipo sql --servidor NOMBRE --usuario NOMBRE" + mas + "\n" +
          "o con \"Opciones de Conexión\" en el programa de escritorio.";
+}
+
+// The review's CSV at `ruta`, or on standard output for "-". A CSV that
+// cannot be written is said so after the file that was.
+int GuardaRevision(const Revision& revision, const std::string& ruta) {
+  if (ruta == "-") {
+    std::cout << revision.Csv() << std::flush;
+    return kBien;
+  }
+  try {
+    revision.GuardaCsv(ruta);
+  } catch (const ErrorEjecucion& e) {
+    std::cerr << "Error No." << e.numero() << ": " << e.descripcion() << "\n"
+              << "velorina-export: el archivo se escribió; la revisión '" << ruta << "' no.\n";
+    return kErrorEjecucion;
+  }
+  return kBien;
 }
 
 int Ejecuta(const cli::Argumentos& a, const std::string& rutaApp, const std::string& ini) {
@@ -194,6 +212,12 @@ int Ejecuta(const cli::Argumentos& a, const std::string& rutaApp, const std::str
     case Desenlace::NoEscrito: return Falla(TextoDesenlace(r, contable), kErrorEjecucion);
   }
   if (a.resumen || sistema::EsConsola(2)) std::cerr << TextoResumen(r, contable) << "\n";
+  // What the review found, and a history that could not be written: said
+  // whoever watches, as a year not read is.
+  for (const std::string& linea : LineasAdicionales(resultado)) std::cerr << "velorina-export: " << linea << "\n";
+  if (a.revision && resultado.revision) {
+    if (const int estado = GuardaRevision(*resultado.revision, *a.revision); estado != kBien) return estado;
+  }
   // Standard output holds the file itself when it is the output.
   if (!aSalidaEstandar)
     std::cout << a.salida << "\n" << resultado.lineas << (resultado.lineas == 1 ? " línea escrita" : " líneas escritas")
@@ -272,7 +296,8 @@ int main(int argc, char** argv) {
     return kUso;
   }
   // An export ended by an error says so last, whatever stopped it.
-  const bool exporta = lectura.argumentos.orden != cli::Orden::Conexion;
+  const bool exporta =
+      lectura.argumentos.orden != cli::Orden::Conexion && lectura.argumentos.orden != cli::Orden::Historial;
   const auto termina = [exporta] { return exporta ? Anulada() : kErrorEjecucion; };
   try {
     const cli::Argumentos& a = lectura.argumentos;
@@ -280,6 +305,10 @@ int main(int argc, char** argv) {
     junto.RutaApp = RutaAplicacion(sistema::DirectorioPrograma(argc > 0 ? argv[0] : ""));
     UbicaIni(junto);
     const std::string ini = a.ini ? *a.ini : RutaIni(junto);
+    if (a.orden == cli::Orden::Historial) {
+      std::cout << historial::Listado();
+      return kBien;
+    }
     return a.orden == cli::Orden::Conexion ? GuardaConexion(a, ini) : Ejecuta(a, junto.RutaApp, ini);
   } catch (const ErrorEjecucion& e) {
     std::cerr << "Error No." << e.numero() << ": " << e.descripcion() << "\n";

@@ -18,6 +18,7 @@
 #include "Filas.h"
 #include "Motor.h"
 #include "Registros.h"
+#include "Revision.h"
 
 namespace velorina {
 
@@ -124,12 +125,14 @@ class MotorContable : public motor::Motor {
   void Recorre() override {
     PrimeraPasada(rs_, conZona_);
     rs_.Close();
+    if (ctx_.revision) ctx_.revision->FinDePasada();
 
     if (clase_ && clase_->egresos) {
       g_.Paso([&] { sql_ = SqlEgresos(fechas_); });
       if (!pagos_ || !pagos_->Toma(sql_, rs_, cnnPagos_)) motor::Imprescindible(g_, [&] { rs_.Open(sql_, cnnCon_); });
       Pagos(rs_);
       rs_.Close();
+      if (ctx_.revision) ctx_.revision->FinDePasada();
       cnnPagos_.Close();
     }
     cnnCon_.Close();
@@ -224,10 +227,22 @@ class MotorContable : public motor::Motor {
     }
     registro_.clear();
     Importe importe;
-    ArmaRegistroContable(EntradaContable{*v[0], *v[1], *v[2], *v[3], *v[4], *v[5], *v[6], *v[7], *v[8], nit_, nombre_},
-                         registro_, g_, &importe);
+    const EntradaContable e{*v[0], *v[1], *v[2], *v[3], *v[4], *v[5], *v[6], *v[7], *v[8], nit_, nombre_};
+    ArmaRegistroContable(e, registro_, g_, &importe);
     Resumen& r = ctx_.resumen;
-    Escribe(registro_, importe.debito ? r.debitos : r.creditos, importe.monto);
+    if (Escribe(registro_, importe.debito ? r.debitos : r.creditos, importe.monto) && ctx_.revision)
+      Revisa(rs, c, e, importe);
+  }
+
+  // The record written, to the run's review. Its voucher number as read; a
+  // column not found counts as none (the review never asks).
+  void Revisa(Recordset& rs, const Columnas& c, const EntradaContable& e, const Importe& importe) {
+    const Valor* numero = &kNulo;
+    try {
+      if (c.num >= 0) numero = &rs.Campo(c.num);
+    } catch (const ErrorEjecucion&) {
+    }
+    ctx_.revision->Fila(e, *numero, importe);
   }
 
   // The NIT text of the row, "0" when blank.

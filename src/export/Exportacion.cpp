@@ -2,8 +2,11 @@
 
 #include <system_error>
 
+#include "../platform/Errores.h"
+#include "../platform/Sha256.h"
 #include "../platform/Texto.h"
 #include "Exportadores.h"
+#include "Historial.h"
 
 namespace velorina {
 
@@ -22,7 +25,36 @@ bool EnLista(Guardia& g, Conexion& CnnPar, const char* sql, const std::string& c
   return esta;
 }
 
+historial::Exportacion Clase(const std::optional<std::int16_t>& tipo) {
+  return tipo ? historial::Exportacion::Comprobantes : historial::Exportacion::Creditos;
+}
+
+// The zone filter as the user chose it: "zona 01", "subzona 0101", both, or "".
+std::string TextoZona(const FiltroZona& f) {
+  std::string t;
+  if (f.zona) t = "zona " + std::string(Trim(f.codZona));
+  if (f.subzona) t += (t.empty() ? "" : ", ") + std::string("subzona ") + std::string(Trim(f.codSubzona));
+  return t;
+}
+
 }  // namespace
+
+std::vector<std::string> LineasAdicionales(const Resultado& r) {
+  std::vector<std::string> lineas;
+  if (r.revision) {
+    std::string linea = r.revision->LineaResumen();
+    if (!linea.empty()) lineas.push_back(std::move(linea));
+  }
+  if (!r.historial.empty()) lineas.push_back(r.historial);
+  return lineas;
+}
+
+std::string OrigenDatos(const MdMovi& cfg) { return cfg.CnnServidor + "." + cfg.CnnBase; }
+
+std::string YaExportado(const std::optional<std::int16_t>& tipo, const Fecha& desde, const Fecha& hasta) {
+  const auto h = historial::UltimaQueSolapa(Clase(tipo), tipo.value_or(-1), desde, hasta);
+  return h ? historial::TextoYaExportado(*h) : std::string();
+}
 
 const char* TituloExportacion(bool contable) { return contable ? "Archivo de Contabilidad" : "Archivo de Créditos"; }
 
@@ -92,10 +124,47 @@ const Resultado& Exportacion::Ejecuta(Enganches& enganches) {
       e.propia_.Close();
     }
   } guarda{*this, ctx};
+  std::shared_ptr<Revision> revision;
+  if (pedido_.Contable()) {
+    revision = std::make_shared<Revision>();
+    ctx.revision = revision.get();
+  }
   resultado_.escrito = pedido_.Contable()
                            ? GeneraContable(ctx, *pedido_.tipo, pedido_.ruta, pedido_.desde, pedido_.hasta)
                            : GeneraCreditos(ctx, pedido_.ruta, pedido_.desde, pedido_.hasta);
+  if (resultado_.escrito) {
+    if (revision) {
+      revision->Termina();
+      resultado_.revision = std::move(revision);
+    }
+    resultado_.resumen = ctx.resumen;
+    Anota();
+  }
   return resultado_;
+}
+
+void Exportacion::Anota() {
+  // Standard output is no file to find again.
+  if (pedido_.descriptor >= 0) return;
+  historial::Entrada e;
+  e.cuando = historial::Ahora();
+  e.exportacion = Clase(pedido_.tipo);
+  e.tipo = pedido_.tipo.value_or(-1);
+  e.desde = pedido_.desde;
+  e.hasta = pedido_.hasta;
+  e.zona = TextoZona(pedido_.filtro);
+  e.origen = OrigenDatos(cfg_);
+  e.ruta = pedido_.ruta;
+  const Resumen& r = resultado_.resumen;
+  e.registros = r.registros;
+  e.debitos = r.debitos;
+  e.creditos = r.creditos;
+  try {
+    e.sha256 = Sha256::DeArchivo(pedido_.ruta);
+  } catch (const ErrorEjecucion&) {
+    // Noted without it: the line still says what was exported, and when.
+  }
+  resultado_.historial = historial::Anota(e);
 }
 
 }  // namespace velorina

@@ -9,8 +9,10 @@
 #include <cstdint>
 #include <functional>
 #include <future>
+#include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "../platform/Aviso.h"
 #include "../platform/Fecha.h"
@@ -18,6 +20,7 @@
 #include "../settings/MdMovi.h"
 #include "Bases.h"
 #include "Checas.h"
+#include "Revision.h"
 #include "Textos.h"
 
 namespace velorina {
@@ -47,7 +50,27 @@ struct Resultado {
   bool escrito = false;  // the file holds the records
   long lineas = 0;
   Resumen resumen;
+  // An accounting file written: its review (vouchers that do not balance in
+  // the file, amounts the format could not carry), settled.
+  std::shared_ptr<const Revision> revision;
+  // A written file that could not be noted in the history: the line that
+  // says so. The file stands.
+  std::string historial;
 };
+
+// The lines a front end shows after the run's summary: the review's, when
+// it found something, and the history's, when the file was not noted.
+std::vector<std::string> LineasAdicionales(const Resultado& r);
+
+// The data source as the windows name it: "servidor.base", or the data
+// directory "." its database on Access files.
+std::string OrigenDatos(const MdMovi& cfg);
+
+// "Ya exportado: 01/03/2026–31/03/2026 el 02/04/2026 10:14 — con-marzo.txt":
+// the last export of the same kind (and voucher kind, "Todos" holding every
+// one) whose days overlap those asked; "" when none, or when the history
+// cannot be read.
+std::string YaExportado(const std::optional<std::int16_t>& tipo, const Fecha& desde, const Fecha& hasta);
 
 // "Archivo de Contabilidad" or "Archivo de Créditos": the title of the
 // export's questions and messages.
@@ -87,6 +110,8 @@ class Exportacion {
  private:
   void Adelanta();
   void EsperaAdelantada();
+  // The written file, one line more in the history.
+  void Anota();
 
   MdMovi cfg_;
   Pedido pedido_;

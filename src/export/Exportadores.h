@@ -16,6 +16,7 @@
 namespace velorina {
 
 struct ConexionPrevia;  // Bases.h
+class Revision;         // Revision.h
 
 // What an engine needs besides its arguments, in three parts: what it reads,
 // where it reports while it goes, and what it leaves. The run layer
@@ -40,6 +41,7 @@ struct ContextoExportacion {
   // then only names it in messages.
   int descriptor = -1;
   // Out.
+  Revision* revision = nullptr;  // optional: the accounting engine hands it every record written
   long lineas = 0;     // lines written by the last run
   Resumen resumen{};   // the last run's, once it finished
 };
