@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <set>
 
 #include "../platform/Errores.h"
@@ -139,7 +140,10 @@ FrmRevision::FrmRevision(Revision revision, QWidget* padre) : QDialog(padre), re
   todo->addWidget(LbResumen);
   todo->addWidget(Tabla);
   todo->addLayout(botones);
-  resize(900, 420);
+  // Wide enough for every column, up to a common screen's width.
+  int ancho = 0;
+  for (int c = 0; c < kNumColumnas; ++c) ancho += Tabla->columnWidth(c);
+  resize(std::min(ancho + 60, 1240), 420);
 
   Cmd1.DialogTitle = QStringLiteral("Guardar revisión");
   Cmd1.Filter = QStringLiteral("Archivos CSV (*.csv)|*.csv|Todos los archivos (*.*)|*");

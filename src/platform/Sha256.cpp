@@ -6,6 +6,11 @@
 #include <cstring>
 #include <memory>
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <cpuid.h>
+#include <immintrin.h>
+#endif
+
 #include "Archivo.h"
 
 namespace velorina {
@@ -24,7 +29,74 @@ constexpr std::uint32_t kK[64] = {
 
 inline std::uint32_t Rota(std::uint32_t x, int n) { return (x >> n) | (x << (32 - n)); }
 
+void BloquePlano(std::uint32_t* h_, const std::uint8_t* b);
+
+#if defined(__x86_64__) || defined(__i386__)
+#define VELORINA_SHA_NI 1
+// The SHA extensions: the state kept as ABEF and CDGH, four rounds for each
+// two sha256rnds2, the schedule with sha256msg1 and sha256msg2.
+__attribute__((target("sha,sse4.1,ssse3"))) void BloquesShaNi(std::uint32_t* h, const std::uint8_t* b,
+                                                               std::size_t n) {
+  const __m128i orden = _mm_set_epi64x(0x0c0d0e0f08090a0bULL, 0x0405060700010203ULL);
+  __m128i tmp = _mm_loadu_si128(reinterpret_cast<const __m128i*>(h));
+  __m128i estado1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(h + 4));
+  tmp = _mm_shuffle_epi32(tmp, 0xB1);               // CDAB
+  estado1 = _mm_shuffle_epi32(estado1, 0x1B);       // EFGH
+  __m128i estado0 = _mm_alignr_epi8(tmp, estado1, 8);  // ABEF
+  estado1 = _mm_blend_epi16(estado1, tmp, 0xF0);    // CDGH
+  for (; n > 0; --n, b += 64) {
+    const __m128i abef = estado0, cdgh = estado1;
+    __m128i w[4];
+#pragma GCC unroll 16
+    for (int j = 0; j < 16; ++j) {
+      if (j < 4) {
+        w[j] = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(b + 16 * j)), orden);
+      } else {
+        const __m128i previo = w[(j - 1) & 3];
+        const __m128i t = _mm_add_epi32(_mm_sha256msg1_epu32(w[j & 3], w[(j - 3) & 3]),
+                                        _mm_alignr_epi8(previo, w[(j - 2) & 3], 4));
+        w[j & 3] = _mm_sha256msg2_epu32(t, previo);
+      }
+      __m128i m = _mm_add_epi32(w[j & 3], _mm_loadu_si128(reinterpret_cast<const __m128i*>(kK + 4 * j)));
+      estado1 = _mm_sha256rnds2_epu32(estado1, estado0, m);
+      m = _mm_shuffle_epi32(m, 0x0E);
+      estado0 = _mm_sha256rnds2_epu32(estado0, estado1, m);
+    }
+    estado0 = _mm_add_epi32(estado0, abef);
+    estado1 = _mm_add_epi32(estado1, cdgh);
+  }
+  tmp = _mm_shuffle_epi32(estado0, 0x1B);           // FEBA
+  estado1 = _mm_shuffle_epi32(estado1, 0xB1);       // DCHG
+  estado0 = _mm_blend_epi16(tmp, estado1, 0xF0);    // DCBA
+  estado1 = _mm_alignr_epi8(estado1, tmp, 8);       // ABEF
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(h), estado0);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(h + 4), estado1);
+}
+
+bool HayShaNi() {
+  unsigned a, b, c, d;
+  if (!__get_cpuid(1, &a, &b, &c, &d) || !(c & bit_SSE4_1) || !(c & bit_SSSE3)) return false;
+  if (!__get_cpuid_count(7, 0, &a, &b, &c, &d)) return false;
+  return (b & (1u << 29)) != 0;  // SHA
+}
+const bool kHayShaNi = HayShaNi();
+bool usaShaNi = kHayShaNi;
+#else
+const bool kHayShaNi = false;
+bool usaShaNi = false;
+#endif
+
 }  // namespace
+
+bool Sha256::Acelerado() { return usaShaNi; }
+void Sha256::UsaAceleracion(bool si) { usaShaNi = si && kHayShaNi; }
+
+void Sha256::Bloques(const std::uint8_t* b, std::size_t n) {
+#ifdef VELORINA_SHA_NI
+  if (usaShaNi) return BloquesShaNi(h_, b, n);
+#endif
+  for (; n > 0; --n, b += 64) BloquePlano(h_, b);
+}
 
 void Sha256::Reinicia() {
   static constexpr std::uint32_t kInicio[8] = {0x6a09e667, 0xbb67ae85, 0x3c6ef372, 0xa54ff53a,
@@ -34,7 +106,9 @@ void Sha256::Reinicia() {
   largo_ = 0;
 }
 
-void Sha256::Bloque(const std::uint8_t* b) {
+namespace {
+
+void BloquePlano(std::uint32_t* h_, const std::uint8_t* b) {
   std::uint32_t w[64];
   for (int i = 0; i < 16; ++i)
     w[i] = std::uint32_t{b[4 * i]} << 24 | std::uint32_t{b[4 * i + 1]} << 16 | std::uint32_t{b[4 * i + 2]} << 8 |
@@ -67,6 +141,8 @@ void Sha256::Bloque(const std::uint8_t* b) {
   h_[7] += h;
 }
 
+}  // namespace
+
 void Sha256::Actualiza(const void* datos, std::size_t n) {
   const auto* p = static_cast<const std::uint8_t*>(datos);
   largo_ += n;
@@ -77,10 +153,12 @@ void Sha256::Actualiza(const void* datos, std::size_t n) {
     p += k;
     n -= k;
     if (usados_ < sizeof resto_) return;
-    Bloque(resto_);
+    Bloques(resto_, 1);
     usados_ = 0;
   }
-  for (; n >= 64; p += 64, n -= 64) Bloque(p);
+  Bloques(p, n / 64);
+  p += n / 64 * 64;
+  n %= 64;
   std::memcpy(resto_, p, n);
   usados_ = n;
 }

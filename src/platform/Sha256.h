@@ -32,9 +32,16 @@ class Sha256 {
   // (each line's Windows-1252 bytes and "\r\n", as ArchivoSalida writes them).
   static std::string DeArchivo(const std::string& ruta);
 
+  // Whether the processor's SHA instructions do the work (x86 with SHA-NI),
+  // about five times the plain code's speed. Tests turn them off to check
+  // the plain code too; Usa(true) only turns them on where they exist.
+  static bool Acelerado();
+  static void UsaAceleracion(bool si);
+
  private:
   void Reinicia();
-  void Bloque(const std::uint8_t* b);
+  // `n` whole blocks of 64 bytes.
+  void Bloques(const std::uint8_t* b, std::size_t n);
 
   std::uint32_t h_[8];
   std::uint8_t resto_[64];

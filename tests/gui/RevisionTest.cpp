@@ -10,6 +10,7 @@
 #include <QTableWidget>
 #include <QTest>
 
+#include "Escritorio.h"
 #include "Fixtura.h"
 #include "dialogs/FrmRevision.h"
 #include "platform/qt/CajaMensaje.h"
@@ -72,6 +73,7 @@ TEST_F(RevisionVentana, FilasOrdenCopiarGuardarYCerrar) {
   EXPECT_EQ(Columna(v.Tabla, 2), QStringList({"9", "10", "100"}));
   EXPECT_EQ(Columna(v.Tabla, 5), QStringList({"20,01", "20,01", "20,01"}));
   EXPECT_EQ(Columna(v.Tabla, 9), QStringList({"-0,01", "-0,01", "-10,00"}));
+  prueba::Captura(&v, "revision-de-la-exportacion");
 
   // Numbers sort as numbers, both ways; the amounts too.
   QHeaderView* cabecera = v.Tabla->horizontalHeader();

@@ -23,16 +23,24 @@ TEST(Sha256, VectoresNormalizados) {
        "248d6a61d20638b8e5c026930c3e6039a33ce45964ff2167f6ecedd419db06c1"},
       {std::string(1000000, 'a'), "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0"},
   };
-  for (const Caso& c : casos) {
-    EXPECT_EQ(Sha256::De(c.mensaje), c.digesto) << c.mensaje.size();
-    // Pieces that cross the 64-byte blocks everywhere, one byte among them.
-    for (std::size_t trozo : {1u, 63u, 997u}) {
-      if (trozo == 1 && c.mensaje.size() > 1000) continue;
-      Sha256 h;
-      for (std::size_t i = 0; i < c.mensaje.size(); i += trozo) h.Actualiza(std::string_view(c.mensaje).substr(i, trozo));
-      EXPECT_EQ(h.Final(), c.digesto) << c.mensaje.size() << " en trozos de " << trozo;
+  // With the processor's SHA instructions where it has them, and without.
+  const bool acelerado = Sha256::Acelerado();
+  for (bool usa : {true, false}) {
+    for (const Caso& c : casos) {
+      Sha256::UsaAceleracion(usa);
+      SCOPED_TRACE(Sha256::Acelerado() ? "con instrucciones SHA" : "sin instrucciones SHA");
+      EXPECT_EQ(Sha256::De(c.mensaje), c.digesto) << c.mensaje.size();
+      // Pieces that cross the 64-byte blocks everywhere, one byte among them.
+      for (std::size_t trozo : {1u, 63u, 997u}) {
+        if (trozo == 1 && c.mensaje.size() > 1000) continue;
+        Sha256 h;
+        for (std::size_t i = 0; i < c.mensaje.size(); i += trozo)
+          h.Actualiza(std::string_view(c.mensaje).substr(i, trozo));
+        EXPECT_EQ(h.Final(), c.digesto) << c.mensaje.size() << " en trozos de " << trozo;
+      }
     }
   }
+  Sha256::UsaAceleracion(acelerado);
   // Final starts over: the same object gives the next message's digest.
   Sha256 h;
   h.Actualiza("xyz");
