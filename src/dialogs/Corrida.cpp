@@ -81,10 +81,8 @@ void Corrida::Ejecuta(Conexion* CnnPar, QObject* contexto, std::function<void()>
       });
     } catch (const Abortado&) {
     }
-    const Resultado& r = exportacion.resultado();
-    completa_ = r.escrito;
-    lineas_.store(r.lineas);
-    resumen_ = r.resumen;
+    resultado_ = exportacion.resultado();
+    lineas_.store(resultado_.lineas);
   }
   // Dropped when the context object goes before the call is delivered.
   QMetaObject::invokeMethod(contexto, std::move(alTerminar), Qt::QueuedConnection);

@@ -70,9 +70,11 @@ class Corrida {
 
   // Waits for the thread; at once after alTerminar was called.
   void Espera();
-  // Once waited for: whether the file was written whole, and the run's summary.
-  bool Completa() const { return completa_; }
-  const Resumen& resumen() const { return resumen_; }
+  // Once waited for: whether the file was written whole, the run's summary,
+  // and all it left (its review, the history's word).
+  bool Completa() const { return resultado_.escrito; }
+  const Resumen& resumen() const { return resultado_.resumen; }
+  const Resultado& resultado() const { return resultado_; }
   bool Contable() const { return p_.pedido.Contable(); }
 
  private:
@@ -84,8 +86,7 @@ class Corrida {
   std::atomic<bool> cancelar_{false};
   std::atomic<long> lineas_{0};
   const std::chrono::steady_clock::time_point inicio_ = std::chrono::steady_clock::now();
-  bool completa_ = false;
-  Resumen resumen_;
+  Resultado resultado_;
   std::thread hilo_;  // last: started once everything above exists
 };
 

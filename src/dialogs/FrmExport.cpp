@@ -29,6 +29,7 @@
 #include "Apariencia.h"
 #include "Corrida.h"
 #include "FiltroZonas.h"
+#include "FrmRevision.h"
 #include "RangoFechas.h"
 
 namespace velorina {
@@ -187,7 +188,19 @@ FrmExportacion::FrmExportacion(const DatosExportacion& datos, MdMovi& cfg, Inter
   LabResumen->setWordWrap(true);
   LabResumen->setTextInteractionFlags(Qt::TextSelectableByMouse);
   altoResumen_ = LabResumen->height();
-  for (QWidget* w : {static_cast<QWidget*>(LabAvance), static_cast<QWidget*>(Avance), static_cast<QWidget*>(Cancelar)})
+  // Where "Cancelar" stands while a run goes: the two never show together.
+  CmdRevision = Boton(this, "CmdRevision", QStringLiteral("&Revisión…"),
+                      TwRect(datos.Command2.x(), franja + 165, datos.Command2.width(), datos.Command2.height()));
+  // In the free row between the last field and the buttons.
+  const int debajo = datos.DcSub.y() + datos.DcSub.height();
+  const int altoExportado = 255;
+  LabExportado = new QLabel(this);
+  LabExportado->setObjectName(QStringLiteral("LabExportado"));
+  LabExportado->setGeometry(TwRect(datos.CheZon.x(), debajo + (datos.Command1.y() - debajo - altoExportado) / 2,
+                                   datos.anchoTw - 2 * datos.CheZon.x(), altoExportado));
+  LabExportado->setTextFormat(Qt::PlainText);
+  for (QWidget* w : {static_cast<QWidget*>(LabAvance), static_cast<QWidget*>(Avance), static_cast<QWidget*>(Cancelar),
+                     static_cast<QWidget*>(CmdRevision), static_cast<QWidget*>(LabExportado)})
     w->hide();
   reloj_ = new QTimer(this);
   reloj_->setInterval(kRefrescoMs);
@@ -200,6 +213,9 @@ FrmExportacion::FrmExportacion(const DatosExportacion& datos, MdMovi& cfg, Inter
     if (corrida_) corrida_->Cancela();
   });
   connect(reloj_, &QTimer::timeout, this, [this] { MuestraAvance(); });
+  connect(CmdRevision, &QPushButton::clicked, this, [this] { AbreRevision(); });
+  for (CampoFecha* campo : Fechas->MeFec) connect(campo, &CampoFecha::LostFocus, this, [this] { MuestraExportado(); });
+  if (Combo1) connect(Combo1, &QComboBox::currentIndexChanged, this, [this] { MuestraExportado(); });
 }
 
 FrmExportacion::~FrmExportacion() { CierraPropio(); }
@@ -238,6 +254,7 @@ void FrmExportacion::Activacion() {
       }
       rellena_ = true;
       Text1->setFocus();
+      MuestraExportado();
     }
     MuestraOrigen();
     Zonas->Prepara();
@@ -416,7 +433,10 @@ void FrmExportacion::Terminada() {
   reloj_->stop();
   corrida_->Espera();
   // The engine says how the run ended; the command line says the same.
-  const QString linea = QString::fromStdString(TextoDesenlace(corrida_->resumen(), corrida_->Contable()));
+  const Resultado& resultado = corrida_->resultado();
+  const QString linea = QString::fromStdString(TextoDesenlace(resultado.resumen, corrida_->Contable()));
+  const std::vector<std::string> mas = LineasAdicionales(resultado);
+  revision_ = resultado.revision && !resultado.revision->Limpia() ? resultado.revision : nullptr;
   corrida_.reset();
   if (ajustesPendientes_) SigueAjustes();
   // The focus comes back only where the run left it: not taken from
@@ -424,7 +444,8 @@ void FrmExportacion::Terminada() {
   const QWidget* foco = QApplication::focusWidget();
   const bool aqui = !foco || foco == this || isAncestorOf(foco);
   Ocupada(false);
-  MuestraResumen(linea);
+  MuestraResumen(linea, mas);
+  MuestraExportado();
   if (!aqui) return;
   if (Combo1)
     Combo1->setFocus();
@@ -439,6 +460,7 @@ void FrmExportacion::Ocupada(bool ocupada) {
   for (QWidget* c : campos)
     if (c) c->setEnabled(!ocupada);
   LabResumen->setVisible(!ocupada);
+  if (ocupada) CmdRevision->hide();
   LabAvance->setVisible(ocupada);
   Avance->setVisible(ocupada);
   Cancelar->setVisible(ocupada);
@@ -458,20 +480,48 @@ void FrmExportacion::MuestraAvance() {
   LabAvance->setText(QString::fromStdString(TextoAvance(lineas, corrida_->Transcurrido())));
 }
 
-void FrmExportacion::MuestraResumen(const QString& texto) {
-  LabResumen->setToolTip(texto);
+void FrmExportacion::MuestraResumen(const QString& texto, const std::vector<std::string>& mas) {
+  // Room for "Revisión…" beside the summary while it shows.
+  CmdRevision->setVisible(revision_ != nullptr);
+  const int derecha = revision_ ? CmdRevision->x() - Tw(120) : width() - Tw(120);
+  LabResumen->resize(derecha - LabResumen->x(), LabResumen->height());
+  QString despues;
+  for (const std::string& l : mas) despues += QLatin1Char('\n') + QString::fromStdString(l);
+  LabResumen->setToolTip(texto + despues);
   // The path on a line of its own instead of after " — ", shortened in the
   // middle when too long: a path has no place where a line could break.
   const QString separador = QStringLiteral(" — ");
   const int donde = texto.lastIndexOf(separador);
   if (donde < 0) {
-    LabResumen->setText(texto);
+    LabResumen->setText(texto + despues);
   } else {
     const QFontMetrics medida(LabResumen->font());
     LabResumen->setText(ItemsEnteros(texto.left(donde)) + QLatin1Char('\n') +
-                        medida.elidedText(texto.mid(donde + separador.size()), Qt::ElideMiddle, LabResumen->width()));
+                        medida.elidedText(texto.mid(donde + separador.size()), Qt::ElideMiddle, LabResumen->width()) +
+                        despues);
   }
   AjustaFranja();
+}
+
+void FrmExportacion::MuestraExportado() {
+  const auto desde = Fechas->FechaDe(0), hasta = Fechas->FechaDe(1);
+  std::string texto;
+  if (desde && hasta && !(*hasta < *desde)) {
+    std::optional<std::int16_t> tipo;
+    if (Combo1) tipo = static_cast<std::int16_t>(Combo1->currentIndex());
+    texto = YaExportado(tipo, *desde, *hasta);
+  }
+  const QString completo = QString::fromStdString(texto);
+  // A long file name shortened in the middle, whole in the tip.
+  LabExportado->setText(LabExportado->fontMetrics().elidedText(completo, Qt::ElideMiddle, LabExportado->width()));
+  LabExportado->setToolTip(completo);
+  LabExportado->setVisible(!completo.isEmpty());
+}
+
+void FrmExportacion::AbreRevision() {
+  if (!revision_) return;
+  FrmRevision ventana(*revision_, this);
+  ventana.exec();
 }
 
 void FrmExportacion::AjustaFranja() {
