@@ -211,10 +211,11 @@ int Ejecuta(const cli::Argumentos& a, const std::string& rutaApp, const std::str
     case Desenlace::Anulado:
     case Desenlace::NoEscrito: return Falla(TextoDesenlace(r, contable), kErrorEjecucion);
   }
-  if (a.resumen || sistema::EsConsola(2)) std::cerr << TextoResumen(r, contable) << "\n";
-  // What the review found, and a history that could not be written: said
-  // whoever watches, as a year not read is.
-  for (const std::string& linea : LineasAdicionales(resultado)) std::cerr << "velorina-export: " << linea << "\n";
+  // After the summary, what the review found and a history that could not be written.
+  if (a.resumen || sistema::EsConsola(2)) {
+    std::cerr << TextoResumen(r, contable) << "\n";
+    for (const std::string& linea : LineasAdicionales(resultado)) std::cerr << "velorina-export: " << linea << "\n";
+  }
   if (a.revision && resultado.revision) {
     if (const int estado = GuardaRevision(*resultado.revision, *a.revision); estado != kBien) return estado;
   }

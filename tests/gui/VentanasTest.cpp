@@ -290,9 +290,13 @@ TEST_F(Ventanas, ElResumenEnteroEnLaVentana) {
   EXPECT_TRUE(sub->rect().contains(f->geometry())) << f->geometry().bottom() << " " << sub->height();
   EXPECT_GT(f->height(), inicial.height());
   EXPECT_EQ(f->width(), inicial.width());
+  // The path, then the review of the sample's vouchers, beside its button.
   const QStringList lineas = l->text().split('\n');
-  ASSERT_EQ(lineas.size(), 2);
+  ASSERT_EQ(lineas.size(), 3);
   EXPECT_TRUE(lineas[1].endsWith("comprobantes.txt")) << lineas[1].toStdString();
+  EXPECT_TRUE(lineas[2].startsWith("Revisión: ")) << lineas[2].toStdString();
+  EXPECT_TRUE(f->CmdRevision->isVisible());
+  EXPECT_FALSE(l->geometry().intersects(f->CmdRevision->geometry()));
   Captura(marco.get(), "comprobantes-resumen-de-un-anio");
   // A short summary afterwards: the window back to its own size.
   CajaMensaje::guion() = {};
