@@ -8,6 +8,7 @@
 #include "Comun.h"
 #include "platform/Errores.h"
 #include "platform/Texto.h"
+#include "InterlocutorGuion.h"
 
 namespace velorina::fallos {
 namespace {

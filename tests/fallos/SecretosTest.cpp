@@ -15,6 +15,7 @@
 #include "Comun.h"
 #include "platform/Errores.h"
 #include "platform/db/CadenaConexion.h"
+#include "InterlocutorGuion.h"
 
 namespace velorina::fallos {
 namespace {
