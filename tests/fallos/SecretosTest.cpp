@@ -108,6 +108,7 @@ TEST(Secretos, ErroresDeConexionSinClave) {
       SinSecretos(e.what());
     }
   }
+  VELORINA_SIN_PG_SALTA("sin el caso de la clave equivocada en el servidor");
 }
 
 // What the command-line exporter prints when the server cannot be reached.
@@ -191,6 +192,7 @@ TEST(Secretos, ElMensajeNoDependeDeLaClave) {
     ASSERT_FALSE(mensajes.empty());
     for (const std::string& m : mensajes) EXPECT_EQ(m, mensajes[0]);
   }
+  VELORINA_SIN_PG_SALTA("solo la fuente ODBC que no existe");
 }
 
 }  // namespace
