@@ -48,7 +48,9 @@ TEST_P(CierreSenal, CierraElMarcoYTerminaConCero) {
   if (pid == 0) {
     ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
     ::setenv("XDG_CONFIG_HOME", (dir.ruta() + "/config").c_str(), 1);
-    // The test program's own handlers and mask are not the program's.
+    // The test program's own handlers and mask are not the program's: until
+    // the program sets its own, the signal is not caught.
+    for (int s : {SIGTERM, SIGINT, SIGHUP}) ::signal(s, SIG_DFL);
     sigset_t vacio;
     sigemptyset(&vacio);
     ::sigprocmask(SIG_SETMASK, &vacio, nullptr);
