@@ -20,6 +20,7 @@
 #include "export/Exportadores.h"
 #include "platform/Texto.h"
 #include "platform/db/Conexion.h"
+#include "InterlocutorGuion.h"
 
 namespace velorina {
 namespace {

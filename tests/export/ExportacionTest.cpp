@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Fixtura.h"
+#include "InterlocutorGuion.h"
 #include "export/Exportacion.h"
 #include "export/Exportadores.h"
 #include "platform/Texto.h"

@@ -9,6 +9,7 @@
 
 #include "Fixtura.h"
 #include "platform/Aviso.h"
+#include "InterlocutorGuion.h"
 #include "export/Campos.h"
 #include "export/Registros.h"
 #include "export/Revision.h"

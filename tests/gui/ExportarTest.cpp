@@ -31,6 +31,7 @@
 #include "platform/qt/CampoFecha.h"
 #include "platform/qt/DataCombo.h"
 #include "platform/qt/Twips.h"
+#include "InterlocutorGuion.h"
 
 namespace velorina::prueba {
 namespace {
