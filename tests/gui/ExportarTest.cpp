@@ -602,6 +602,13 @@ TEST_F(Exportar, LaRevisionYElHistorialComoEnLaLineaDeOrdenes) {
                V{"RC", 8, "01", Dia(2026, 3, 6), "110505", "16", "Pago", "800123", Pesos(5), Pesos(5), "REC", "RC",
                  "N"}};
   ConDatos(datos);
+  // A history of this test's own, which the command line reads too.
+  const QByteArray antes = qgetenv("XDG_DATA_HOME");
+  qputenv("XDG_DATA_HOME", QString::fromStdString(dir.ruta() + SEP + "datos del usuario").toUtf8());
+  struct Repone {
+    QByteArray valor;
+    ~Repone() { qputenv("XDG_DATA_HOME", valor); }
+  } repone{antes};
   const std::string ini = dir.ruta() + SEP + "linea de órdenes.ini";
   prueba::Escribe(ini, "{TYPE}=JET\r\n{SERVER}=" + dir.ruta() + SEP + "\r\n{DBNAME}=\r\n{USERNAME}=\r\n{PASSWORD}=\r\n");
   Abre();
@@ -614,7 +621,7 @@ TEST_F(Exportar, LaRevisionYElHistorialComoEnLaLineaDeOrdenes) {
   ASSERT_TRUE(f->CmdRevision->isVisible());
   const QStringList ventana = f->LabResumen->toolTip().split(QLatin1Char('\n'));
   ASSERT_EQ(ventana.size(), 2) << f->LabResumen->toolTip().toStdString();
-  EXPECT_EQ(ventana[1], QStringLiteral("Revisión: 1 comprobante no cuadra en el archivo (cuadra en la base), "
+  EXPECT_EQ(ventana[1], QStringLiteral("Revisión: 2 comprobantes no cuadran en el archivo (2 cuadran en la base), "
                                        "1 línea con débito y crédito"));
   // The table behind the button.
   int filasTabla = -1;
@@ -625,7 +632,7 @@ TEST_F(Exportar, LaRevisionYElHistorialComoEnLaLineaDeOrdenes) {
     tabla->CmdCerrar->click();
   });
   QTest::mouseClick(f->CmdRevision, Qt::LeftButton);
-  EXPECT_EQ(filasTabla, 2);
+  EXPECT_EQ(filasTabla, 3);  // the two vouchers, the line
   // This very export, now in the history, shows under the fields.
   EXPECT_TRUE(f->LabExportado->isVisible());
   EXPECT_TRUE(f->LabExportado->toolTip().startsWith(QStringLiteral("Ya exportado: 01/03/2026–31/03/2026 el ")));
