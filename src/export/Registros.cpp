@@ -203,7 +203,19 @@ CamposImporte CamposDelImporte(Moneda monto) noexcept {
   return c;
 }
 
+bool ImporteCortado(Moneda monto) noexcept {
+  // 13 characters: 13 digits, or the sign and 12.
+  const std::uint64_t entero = Magnitud(monto) / 10000;
+  return entero >= (monto.diezmilesimas < 0 ? 1'000'000'000'000ull : 10'000'000'000'000ull);
+}
+
 Moneda MontoEscrito(Moneda monto) noexcept {
+  if (!ImporteCortado(monto)) {
+    // Whole, cut to hundredths: no text needed.
+    const std::uint64_t m = Magnitud(monto);
+    const auto v = static_cast<std::int64_t>(m - m % 100);
+    return {monto.diezmilesimas < 0 ? -v : v};
+  }
   char buf[24];
   char* const fin = buf + sizeof buf;
   const char* p = TextoEntero(monto, fin);

@@ -45,6 +45,8 @@ struct CamposImporte {
   bool cortado;  // the integer part did not fit in 13 characters
 };
 CamposImporte CamposDelImporte(Moneda monto) noexcept;
+// Whether CamposDelImporte cuts the integer part, without building the fields.
+bool ImporteCortado(Moneda monto) noexcept;
 // The amount those two fields hold: `monto` cut to hundredths and, when the
 // integer part was cut, the digits kept (with the sign).
 Moneda MontoEscrito(Moneda monto) noexcept;

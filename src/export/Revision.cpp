@@ -1,8 +1,13 @@
 #include "Revision.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
+#include <functional>
+#include <iterator>
 #include <limits>
+#include <utility>
+#include <vector>
 
 #include "../platform/Texto.h"
 #include "Escritor.h"
@@ -87,46 +92,6 @@ void Revision::Sumas::Suma(const Sumas& o) {
   Agrega(creEscrito, o.creEscrito);
 }
 
-void Revision::Fila(const FilaRevisada& f) {
-  if (abierta_ && (f.numero != numero_ || f.tipo != tipo_ || f.compania != compania_)) CierraParte();
-  if (!abierta_) {
-    tipo_.assign(f.tipo);
-    compania_.assign(f.compania);
-    numero_ = f.numero;
-    parte_ = Sumas{};
-    parte_.fecha = f.fecha;
-    abierta_ = true;
-  }
-  const CamposImporte campos = CamposDelImporte(f.escrito.monto);
-  const Moneda escrito = MontoEscrito(f.escrito.monto);
-  Agrega(parte_.debLeido, f.debito.diezmilesimas);
-  Agrega(parte_.creLeido, f.credito.diezmilesimas);
-  Agrega(f.escrito.debito ? parte_.debEscrito : parte_.creEscrito, escrito.diezmilesimas);
-
-  const bool ambos = f.debito.diezmilesimas > 0 && f.credito.diezmilesimas > 0;
-  if (!ambos && !campos.cortado) return;
-  FilaDetalle l;
-  l.tipo.assign(f.tipo);
-  l.numero = f.numero;
-  l.compania.assign(f.compania);
-  l.fecha = f.fecha;
-  l.debitosLeidos = f.debito;
-  l.creditosLeidos = f.credito;
-  (f.escrito.debito ? l.debitosEscritos : l.creditosEscritos) = escrito;
-  l.diferencia = {Resta(f.debito.diezmilesimas, l.debitosEscritos.diezmilesimas)};
-  Agrega(l.diferencia.diezmilesimas, Resta(f.credito.diezmilesimas, l.creditosEscritos.diezmilesimas));
-  if (ambos) {
-    l.hallazgo = Hallazgo::DebitoYCredito;
-    lineas_.push_back(l);
-    ++debitoYCredito_;
-  }
-  if (campos.cortado) {
-    l.hallazgo = Hallazgo::Cortado13;
-    lineas_.push_back(std::move(l));
-    ++cortados_;
-  }
-}
-
 namespace {
 
 template <class T, class F>
@@ -137,6 +102,55 @@ T SinFallar(F&& lee) {
     return T{};
   }
 }
+
+Fecha FechaDe(const FilaRevisada& f) {
+  if (!f.MOV_FEC) return f.fecha;
+  return SinFallar<Fecha>([&] { return ComoFecha(*f.MOV_FEC); });
+}
+
+}  // namespace
+
+void Revision::Fila(const FilaRevisada& f) {
+  if (abierta_ && (f.numero != numero_ || f.tipo != tipo_ || f.compania != compania_)) CierraParte();
+  if (!abierta_) {
+    tipo_.assign(f.tipo);
+    compania_.assign(f.compania);
+    numero_ = f.numero;
+    parte_ = Sumas{};
+    parte_.fecha = FechaDe(f);
+    abierta_ = true;
+  }
+  const bool cortado = ImporteCortado(f.escrito.monto);
+  const Moneda escrito = MontoEscrito(f.escrito.monto);
+  Agrega(parte_.debLeido, f.debito.diezmilesimas);
+  Agrega(parte_.creLeido, f.credito.diezmilesimas);
+  Agrega(f.escrito.debito ? parte_.debEscrito : parte_.creEscrito, escrito.diezmilesimas);
+
+  const bool ambos = f.debito.diezmilesimas > 0 && f.credito.diezmilesimas > 0;
+  if (!ambos && !cortado) return;
+  FilaDetalle l;
+  l.tipo.assign(f.tipo);
+  l.numero = f.numero;
+  l.compania.assign(f.compania);
+  l.fecha = FechaDe(f);
+  l.debitosLeidos = f.debito;
+  l.creditosLeidos = f.credito;
+  (f.escrito.debito ? l.debitosEscritos : l.creditosEscritos) = escrito;
+  l.diferencia = {Resta(f.debito.diezmilesimas, l.debitosEscritos.diezmilesimas)};
+  Agrega(l.diferencia.diezmilesimas, Resta(f.credito.diezmilesimas, l.creditosEscritos.diezmilesimas));
+  if (ambos) {
+    l.hallazgo = Hallazgo::DebitoYCredito;
+    lineas_.push_back(l);
+    ++debitoYCredito_;
+  }
+  if (cortado) {
+    l.hallazgo = Hallazgo::Cortado13;
+    lineas_.push_back(std::move(l));
+    ++cortados_;
+  }
+}
+
+namespace {
 
 std::string_view Texto(const Valor& v, std::string& tmp) {
   if (const std::string* s = v.Texto()) return *s;
@@ -151,7 +165,7 @@ void Revision::Fila(const EntradaContable& e, const Valor& MOV_NUM, const Import
   f.tipo = Texto(e.MOV_TIP, tmpTipo_);
   f.compania = Texto(e.MOV_CIA, tmpCompania_);
   f.numero = SinFallar<std::int32_t>([&] { return ComoEntero32(MOV_NUM); });
-  f.fecha = SinFallar<Fecha>([&] { return ComoFecha(e.MOV_FEC); });
+  f.MOV_FEC = &e.MOV_FEC;
   f.debito = SinFallar<Moneda>([&] { return ComoMoneda(e.MOV_DEB); });
   f.credito = SinFallar<Moneda>([&] { return ComoMoneda(e.MOV_CRE); });
   f.escrito = escrito;
@@ -161,31 +175,63 @@ void Revision::Fila(const EntradaContable& e, const Valor& MOV_NUM, const Import
 void Revision::CierraParte() {
   if (!abierta_) return;
   abierta_ = false;
-  Clave clave{std::move(tipo_), numero_, std::move(compania_)};
+  // A part that balances both ways changes no difference: nothing to keep
+  // or to join (most parts, so most vouchers cost nothing more).
+  if (parte_.Cuadra()) return;
+  partes_.push_back({Clave{std::move(tipo_), numero_, std::move(compania_)}, parte_});
   tipo_.clear();
   compania_.clear();
-  auto it = pendientes_.find(clave);
-  if (it == pendientes_.end()) {
-    if (!parte_.Cuadra()) pendientes_.emplace(std::move(clave), parte_);
-    return;
-  }
-  it->second.Suma(parte_);
-  if (it->second.Cuadra()) pendientes_.erase(it);
 }
 
 void Revision::FinDePasada() { CierraParte(); }
 
+namespace {
+
+// The order of the detail: by voucher, a voucher's row before its lines'.
+bool AntesEnDetalle(const FilaDetalle& a, const FilaDetalle& b) {
+  if (int c = a.tipo.compare(b.tipo)) return c < 0;
+  if (a.numero != b.numero) return a.numero < b.numero;
+  if (int c = a.compania.compare(b.compania)) return c < 0;
+  return Orden(a.hallazgo) < Orden(b.hallazgo);
+}
+
+std::uint64_t Huella(const std::tuple<std::string, std::int32_t, std::string>& clave) {
+  std::uint64_t h = std::hash<std::string>{}(std::get<0>(clave));
+  h = h * 1000003u ^ static_cast<std::uint32_t>(std::get<1>(clave));
+  return h * 1000003u ^ std::hash<std::string>{}(std::get<2>(clave));
+}
+
+}  // namespace
+
 void Revision::Termina() {
   CierraParte();
-  detalle_.clear();
   noCuadran_ = cuadranEnBase_ = 0;
-  for (const auto& [clave, s] : pendientes_) {
+  // The parts of one voucher brought together by the hash of their key
+  // (small entries to sort, not the parts), in the order they ended.
+  std::vector<std::pair<std::uint64_t, std::uint32_t>> orden(partes_.size());
+  for (std::size_t i = 0; i < partes_.size(); ++i) orden[i] = {Huella(partes_[i].clave), static_cast<std::uint32_t>(i)};
+  std::sort(orden.begin(), orden.end());
+  std::vector<bool> sumada(partes_.size(), false);
+  std::vector<FilaDetalle> filas;
+  for (std::size_t i = 0; i < orden.size(); ++i) {
+    const std::uint32_t k = orden[i].second;
+    if (sumada[k]) continue;
+    Sumas s = partes_[k].sumas;
+    // The same hash may hold other keys too: only equal keys are joined.
+    for (std::size_t j = i + 1; j < orden.size() && orden[j].first == orden[i].first; ++j) {
+      const std::uint32_t o = orden[j].second;
+      if (!sumada[o] && partes_[o].clave == partes_[k].clave) {
+        s.Suma(partes_[o].sumas);
+        sumada[o] = true;
+      }
+    }
     if (s.debEscrito == s.creEscrito) continue;  // off in the database only: the file is right
+    Clave& clave = partes_[k].clave;
     FilaDetalle d;
     d.hallazgo = Hallazgo::NoCuadraEnArchivo;
-    d.tipo = std::get<0>(clave);
+    d.tipo = std::move(std::get<0>(clave));
     d.numero = std::get<1>(clave);
-    d.compania = std::get<2>(clave);
+    d.compania = std::move(std::get<2>(clave));
     d.fecha = s.fecha;
     d.debitosLeidos = {s.debLeido};
     d.creditosLeidos = {s.creLeido};
@@ -195,17 +241,19 @@ void Revision::Termina() {
     d.cuadraEnBase = s.debLeido == s.creLeido;
     ++noCuadran_;
     if (d.cuadraEnBase) ++cuadranEnBase_;
-    detalle_.push_back(std::move(d));
+    filas.push_back(std::move(d));
   }
-  pendientes_.clear();
-  detalle_.insert(detalle_.end(), std::make_move_iterator(lineas_.begin()), std::make_move_iterator(lineas_.end()));
-  lineas_.clear();
-  lineas_.shrink_to_fit();
-  std::stable_sort(detalle_.begin(), detalle_.end(), [](const FilaDetalle& a, const FilaDetalle& b) {
-    return std::tie(a.tipo, a.numero, a.compania) < std::tie(b.tipo, b.numero, b.compania) ||
-           (std::tie(a.tipo, a.numero, a.compania) == std::tie(b.tipo, b.numero, b.compania) &&
-            Orden(a.hallazgo) < Orden(b.hallazgo));
-  });
+  partes_ = {};
+  filas.insert(filas.end(), std::make_move_iterator(lineas_.begin()), std::make_move_iterator(lineas_.end()));
+  lineas_ = {};
+  // Sorted through their positions: the rows themselves move once.
+  std::vector<std::uint32_t> posicion(filas.size());
+  for (std::size_t i = 0; i < filas.size(); ++i) posicion[i] = static_cast<std::uint32_t>(i);
+  std::stable_sort(posicion.begin(), posicion.end(),
+                   [&](std::uint32_t a, std::uint32_t b) { return AntesEnDetalle(filas[a], filas[b]); });
+  detalle_.clear();
+  detalle_.reserve(filas.size());
+  for (std::uint32_t p : posicion) detalle_.push_back(std::move(filas[p]));
 }
 
 std::string Revision::LineaResumen() const {

@@ -27,7 +27,6 @@
 #pragma once
 
 #include <cstdint>
-#include <map>
 #include <string>
 #include <string_view>
 #include <tuple>
@@ -51,6 +50,8 @@ struct FilaRevisada {
   // ImporteDeLinea(debito, credito)): debit or credit and the exact amount
   // its fields were made from. The review applies the cut (MontoEscrito).
   Importe escrito{};
+  // Instead of `fecha`: MOV_FEC read only where a date is shown.
+  const Valor* MOV_FEC = nullptr;
 };
 
 enum class Hallazgo {
@@ -138,7 +139,12 @@ class Revision {
   std::string tmpTipo_, tmpCompania_;  // the text of non-text keys, for the second Fila
   std::int32_t numero_ = 0;
   Sumas parte_;
-  std::map<Clave, Sumas> pendientes_;  // vouchers that do not balance (yet)
+  struct Parte {
+    Clave clave;
+    Sumas sumas;
+  };
+  // The parts that do not balance, as they ended; joined by voucher at the end.
+  std::vector<Parte> partes_;
   std::vector<FilaDetalle> lineas_;
   std::vector<FilaDetalle> detalle_;
   long noCuadran_ = 0, cuadranEnBase_ = 0, debitoYCredito_ = 0, cortados_ = 0;

@@ -53,6 +53,7 @@ TEST(ImporteEscrito, CamposYMontoDelArchivo) {
     const CamposImporte k = CamposDelImporte(c.monto);
     EXPECT_EQ(std::string(k.entero, 13) + std::string(k.decimales, 2), c.campos) << TextoPlano(c.monto);
     EXPECT_EQ(k.cortado, c.cortado) << TextoPlano(c.monto);
+    EXPECT_EQ(ImporteCortado(c.monto), c.cortado) << TextoPlano(c.monto);
     EXPECT_EQ(TextoPlano(MontoEscrito(c.monto)), c.escrito) << TextoPlano(c.monto);
     EXPECT_EQ(CamposAntes(c.monto), c.campos) << TextoPlano(c.monto);
   }
@@ -66,6 +67,7 @@ TEST(ImporteEscrito, CamposYMontoDelArchivo) {
     const Moneda m{i % 2 ? -v : v};
     const CamposImporte k = CamposDelImporte(m);
     ASSERT_EQ(std::string(k.entero, 13) + std::string(k.decimales, 2), CamposAntes(m)) << m.diezmilesimas;
+    ASSERT_EQ(ImporteCortado(m), k.cortado) << m.diezmilesimas;
   }
 }
 
