@@ -108,7 +108,14 @@ std::string SinConexion(const std::string& ini, bool dado) {
 // cannot be written is said so after the file that was.
 int GuardaRevision(const Revision& revision, const std::string& ruta) {
   if (ruta == "-") {
-    std::cout << revision.Csv() << std::flush;
+    // A line at a time: the review may hold many.
+    std::string bytes;
+    for (std::size_t i = 0; i <= revision.Filas(); ++i) {
+      bytes.clear();
+      AgregaCp1252(i == 0 ? Revision::CabeceraCsv() : revision.LineaCsv(i - 1), bytes);
+      std::cout << bytes << "\r\n";
+    }
+    std::cout << std::flush;
     return kBien;
   }
   try {

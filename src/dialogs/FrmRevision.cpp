@@ -20,7 +20,7 @@ namespace velorina {
 namespace {
 
 constexpr int kOrden = Qt::UserRole;        // what the column sorts by
-constexpr int kFila = Qt::UserRole + 1;     // the row of Detalle() (first column)
+constexpr int kFila = Qt::UserRole + 1;     // the row of Detalle(i) (first column)
 
 const char* const kColumnas[] = {"Hallazgo",  "Tipo",           "Número",          "Compañía",
                                  "Fecha",     "Débitos leídos", "Créditos leídos", "Débitos escritos",
@@ -92,16 +92,16 @@ FrmRevision::FrmRevision(Revision revision, QWidget* padre) : QDialog(padre), re
                          this);
   LbResumen->setWordWrap(true);
 
-  const std::vector<FilaDetalle>& filas = revision_.Detalle();
-  Tabla = new QTableWidget(static_cast<int>(filas.size()), kNumColumnas, this);
+  const std::size_t filas = revision_.Filas();
+  Tabla = new QTableWidget(static_cast<int>(filas), kNumColumnas, this);
   QStringList titulos;
   for (const char* t : kColumnas) titulos << QString::fromUtf8(t);
   Tabla->setHorizontalHeaderLabels(titulos);
   Tabla->verticalHeader()->hide();
   Tabla->setSelectionBehavior(QAbstractItemView::SelectRows);
   Tabla->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  for (int i = 0; i < static_cast<int>(filas.size()); ++i) {
-    const FilaDetalle& f = filas[static_cast<std::size_t>(i)];
+  for (int i = 0; i < static_cast<int>(filas); ++i) {
+    const FilaDetalle f = revision_.Detalle(static_cast<std::size_t>(i));
     QTableWidgetItem* primera = Texto(TextoHallazgo(f));
     primera->setData(kFila, i);
     Tabla->setItem(i, 0, primera);
@@ -124,8 +124,8 @@ FrmRevision::FrmRevision(Revision revision, QWidget* padre) : QDialog(padre), re
   CmdCopiar = new QPushButton(QStringLiteral("&Copiar"), this);
   CmdGuardar = new QPushButton(QStringLiteral("&Guardar como…"), this);
   CmdCerrar = new QPushButton(QStringLiteral("C&errar"), this);
-  CmdCopiar->setEnabled(!filas.empty());
-  CmdGuardar->setEnabled(!filas.empty());
+  CmdCopiar->setEnabled(filas > 0);
+  CmdGuardar->setEnabled(filas > 0);
   CmdCerrar->setDefault(true);
   connect(CmdCopiar, &QPushButton::clicked, this, &FrmRevision::Copiar);
   connect(CmdGuardar, &QPushButton::clicked, this, &FrmRevision::Guardar);
@@ -160,7 +160,7 @@ QString FrmRevision::TextoCopiado() const {
   for (int v = 0; v < Tabla->rowCount(); ++v) {
     if (!elegidas.empty() && !elegidas.count(v)) continue;
     const int fila = Tabla->item(v, 0)->data(kFila).toInt();
-    texto += Campos(revision_.Detalle()[static_cast<std::size_t>(fila)]).join(QLatin1Char('\t')) + QLatin1Char('\n');
+    texto += Campos(revision_.Detalle(static_cast<std::size_t>(fila))).join(QLatin1Char('\t')) + QLatin1Char('\n');
   }
   return texto;
 }

@@ -84,14 +84,6 @@ std::string TextoHallazgo(const FilaDetalle& f) {
   return {};
 }
 
-void Revision::Sumas::Suma(const Sumas& o) {
-  if (fecha == Fecha{}) fecha = o.fecha;
-  Agrega(debLeido, o.debLeido);
-  Agrega(creLeido, o.creLeido);
-  Agrega(debEscrito, o.debEscrito);
-  Agrega(creEscrito, o.creEscrito);
-}
-
 namespace {
 
 template <class T, class F>
@@ -172,88 +164,139 @@ void Revision::Fila(const EntradaContable& e, const Valor& MOV_NUM, const Import
   Fila(f);
 }
 
+namespace {
+
+std::uint64_t Huella(std::string_view tipo, std::int32_t numero, std::string_view compania) {
+  std::uint64_t h = std::hash<std::string_view>{}(tipo);
+  h = h * 1000003u ^ static_cast<std::uint32_t>(numero);
+  return h * 1000003u ^ std::hash<std::string_view>{}(compania);
+}
+
+std::int32_t FechaNumero(const Fecha& f) { return f.anio * 10000 + f.mes * 100 + f.dia; }
+Fecha FechaDeNumero(std::int32_t n) { return n == 0 ? Fecha{} : Fecha{n / 10000, n / 100 % 100, n % 100}; }
+
+}  // namespace
+
 void Revision::CierraParte() {
   if (!abierta_) return;
   abierta_ = false;
-  // A part that balances both ways changes no difference: nothing to keep
-  // or to join (most parts, so most vouchers cost nothing more).
-  if (parte_.Cuadra()) return;
-  partes_.push_back({Clave{std::move(tipo_), numero_, std::move(compania_)}, parte_});
-  tipo_.clear();
-  compania_.clear();
+  // Only a part the file gets wrong is kept: one that balances in the file
+  // changes no difference there (most parts, so most vouchers cost nothing
+  // more, and memory follows what is found, not the rows).
+  if (parte_.debEscrito == parte_.creEscrito) {
+    if (parte_.debLeido != parte_.creLeido)
+      sombras_.push_back({Huella(tipo_, numero_, compania_), parte_.debLeido, parte_.creLeido, parte_.debEscrito});
+    return;
+  }
+  Parte p;
+  p.texto = static_cast<std::uint32_t>(arena_.size());
+  // Longer keys than a column holds are no key of this data: cut, not lost.
+  p.largoTipo = static_cast<std::uint16_t>(std::min<std::size_t>(tipo_.size(), 0xFFFF));
+  p.largoCompania = static_cast<std::uint16_t>(std::min<std::size_t>(compania_.size(), 0xFFFF));
+  arena_.append(tipo_, 0, p.largoTipo);
+  arena_.append(compania_, 0, p.largoCompania);
+  p.numero = numero_;
+  p.fecha = FechaNumero(parte_.fecha);
+  p.debLeido = parte_.debLeido;
+  p.creLeido = parte_.creLeido;
+  p.debEscrito = parte_.debEscrito;
+  p.creEscrito = parte_.creEscrito;
+  partes_.push_back(p);
 }
 
 void Revision::FinDePasada() { CierraParte(); }
 
-namespace {
-
-// The order of the detail: by voucher, a voucher's row before its lines'.
-bool AntesEnDetalle(const FilaDetalle& a, const FilaDetalle& b) {
-  if (int c = a.tipo.compare(b.tipo)) return c < 0;
-  if (a.numero != b.numero) return a.numero < b.numero;
-  if (int c = a.compania.compare(b.compania)) return c < 0;
-  return Orden(a.hallazgo) < Orden(b.hallazgo);
-}
-
-std::uint64_t Huella(const std::tuple<std::string, std::int32_t, std::string>& clave) {
-  std::uint64_t h = std::hash<std::string>{}(std::get<0>(clave));
-  h = h * 1000003u ^ static_cast<std::uint32_t>(std::get<1>(clave));
-  return h * 1000003u ^ std::hash<std::string>{}(std::get<2>(clave));
-}
-
-}  // namespace
-
 void Revision::Termina() {
   CierraParte();
   noCuadran_ = cuadranEnBase_ = 0;
+  detalle_.clear();
   // The parts of one voucher brought together by the hash of their key
-  // (small entries to sort, not the parts), in the order they ended.
+  // (small entries to sort, not the parts), the earliest first.
   std::vector<std::pair<std::uint64_t, std::uint32_t>> orden(partes_.size());
-  for (std::size_t i = 0; i < partes_.size(); ++i) orden[i] = {Huella(partes_[i].clave), static_cast<std::uint32_t>(i)};
+  for (std::size_t i = 0; i < partes_.size(); ++i) {
+    const Parte& p = partes_[i];
+    orden[i] = {Huella(TipoDe(p), p.numero, CompaniaDe(p)), static_cast<std::uint32_t>(i)};
+  }
   std::sort(orden.begin(), orden.end());
-  std::vector<bool> sumada(partes_.size(), false);
-  std::vector<FilaDetalle> filas;
+  std::sort(sombras_.begin(), sombras_.end(), [](const Sombra& a, const Sombra& b) { return a.huella < b.huella; });
+  constexpr std::uint32_t kSumada = 0xFFFFFFFFu;
   for (std::size_t i = 0; i < orden.size(); ++i) {
-    const std::uint32_t k = orden[i].second;
-    if (sumada[k]) continue;
-    Sumas s = partes_[k].sumas;
+    if (orden[i].second == kSumada) continue;
+    Parte& p = partes_[orden[i].second];
     // The same hash may hold other keys too: only equal keys are joined.
     for (std::size_t j = i + 1; j < orden.size() && orden[j].first == orden[i].first; ++j) {
-      const std::uint32_t o = orden[j].second;
-      if (!sumada[o] && partes_[o].clave == partes_[k].clave) {
-        s.Suma(partes_[o].sumas);
-        sumada[o] = true;
-      }
+      if (orden[j].second == kSumada) continue;
+      const Parte& o = partes_[orden[j].second];
+      if (o.numero != p.numero || TipoDe(o) != TipoDe(p) || CompaniaDe(o) != CompaniaDe(p)) continue;
+      if (p.fecha == 0) p.fecha = o.fecha;
+      Agrega(p.debLeido, o.debLeido);
+      Agrega(p.creLeido, o.creLeido);
+      Agrega(p.debEscrito, o.debEscrito);
+      Agrega(p.creEscrito, o.creEscrito);
+      orden[j].second = kSumada;
     }
-    if (s.debEscrito == s.creEscrito) continue;  // off in the database only: the file is right
-    Clave& clave = partes_[k].clave;
-    FilaDetalle d;
-    d.hallazgo = Hallazgo::NoCuadraEnArchivo;
-    d.tipo = std::move(std::get<0>(clave));
-    d.numero = std::get<1>(clave);
-    d.compania = std::move(std::get<2>(clave));
-    d.fecha = s.fecha;
-    d.debitosLeidos = {s.debLeido};
-    d.creditosLeidos = {s.creLeido};
-    d.debitosEscritos = {s.debEscrito};
-    d.creditosEscritos = {s.creEscrito};
-    d.diferencia = {Resta(s.debEscrito, s.creEscrito)};
-    d.cuadraEnBase = s.debLeido == s.creLeido;
+    if (p.debEscrito == p.creEscrito) continue;  // joined, the file is right
+    // Its parts that only the database gets wrong.
+    auto sombra = std::lower_bound(sombras_.begin(), sombras_.end(), orden[i].first,
+                                   [](const Sombra& a, std::uint64_t h) { return a.huella < h; });
+    for (; sombra != sombras_.end() && sombra->huella == orden[i].first; ++sombra) {
+      Agrega(p.debLeido, sombra->debLeido);
+      Agrega(p.creLeido, sombra->creLeido);
+      Agrega(p.debEscrito, sombra->escrito);
+      Agrega(p.creEscrito, sombra->escrito);
+    }
     ++noCuadran_;
-    if (d.cuadraEnBase) ++cuadranEnBase_;
-    filas.push_back(std::move(d));
+    if (p.debLeido == p.creLeido) ++cuadranEnBase_;
+    detalle_.push_back(orden[i].second);
   }
-  partes_ = {};
-  filas.insert(filas.end(), std::make_move_iterator(lineas_.begin()), std::make_move_iterator(lineas_.end()));
-  lineas_ = {};
-  // Sorted through their positions: the rows themselves move once.
-  std::vector<std::uint32_t> posicion(filas.size());
-  for (std::size_t i = 0; i < filas.size(); ++i) posicion[i] = static_cast<std::uint32_t>(i);
-  std::stable_sort(posicion.begin(), posicion.end(),
-                   [&](std::uint32_t a, std::uint32_t b) { return AntesEnDetalle(filas[a], filas[b]); });
-  detalle_.clear();
-  detalle_.reserve(filas.size());
-  for (std::uint32_t p : posicion) detalle_.push_back(std::move(filas[p]));
+  orden = {};
+  sombras_ = {};
+  const auto n = static_cast<std::uint32_t>(partes_.size());
+  for (std::size_t k = 0; k < lineas_.size(); ++k) detalle_.push_back(n + static_cast<std::uint32_t>(k));
+  // By voucher, a voucher's row before its lines'.
+  struct Llave {
+    std::string_view tipo;
+    std::int32_t numero;
+    std::string_view compania;
+    int hallazgo;
+  };
+  auto llave = [&](std::uint32_t i) {
+    if (i < n) {
+      const Parte& p = partes_[i];
+      return Llave{TipoDe(p), p.numero, CompaniaDe(p), Orden(Hallazgo::NoCuadraEnArchivo)};
+    }
+    const FilaDetalle& l = lineas_[i - n];
+    return Llave{l.tipo, l.numero, l.compania, Orden(l.hallazgo)};
+  };
+  std::stable_sort(detalle_.begin(), detalle_.end(), [&](std::uint32_t a, std::uint32_t b) {
+    const Llave x = llave(a), y = llave(b);
+    if (int c = x.tipo.compare(y.tipo)) return c < 0;
+    if (x.numero != y.numero) return x.numero < y.numero;
+    if (int c = x.compania.compare(y.compania)) return c < 0;
+    return x.hallazgo < y.hallazgo;
+  });
+  detalle_.shrink_to_fit();
+}
+
+FilaDetalle Revision::DetalleDe(const Parte& p) const {
+  FilaDetalle d;
+  d.hallazgo = Hallazgo::NoCuadraEnArchivo;
+  d.tipo.assign(TipoDe(p));
+  d.numero = p.numero;
+  d.compania.assign(CompaniaDe(p));
+  d.fecha = FechaDeNumero(p.fecha);
+  d.debitosLeidos = {p.debLeido};
+  d.creditosLeidos = {p.creLeido};
+  d.debitosEscritos = {p.debEscrito};
+  d.creditosEscritos = {p.creEscrito};
+  d.diferencia = {Resta(p.debEscrito, p.creEscrito)};
+  d.cuadraEnBase = p.debLeido == p.creLeido;
+  return d;
+}
+
+FilaDetalle Revision::Detalle(std::size_t i) const {
+  const std::uint32_t k = detalle_[i];
+  return k < partes_.size() ? DetalleDe(partes_[k]) : lineas_[k - partes_.size()];
 }
 
 std::string Revision::LineaResumen() const {
@@ -272,37 +315,38 @@ std::string Revision::LineaResumen() const {
   return s;
 }
 
-std::vector<std::string> Revision::LineasCsv() const {
-  std::vector<std::string> r;
-  r.reserve(detalle_.size() + 1);
-  r.push_back(
-      "Hallazgo;Tipo;Número;Compañía;Fecha;Débitos leídos;Créditos leídos;Débitos escritos;Créditos escritos;"
-      "Diferencia");
-  for (const FilaDetalle& f : detalle_) {
-    std::string l = CampoCsv(TextoHallazgo(f));
-    for (const std::string& c :
-         {CampoCsv(f.tipo), std::to_string(f.numero), CampoCsv(f.compania), FechaDDMMAAAA(f.fecha),
-          ImporteCsv(f.debitosLeidos), ImporteCsv(f.creditosLeidos), ImporteCsv(f.debitosEscritos),
-          ImporteCsv(f.creditosEscritos), ImporteCsv(f.diferencia)})
-      l += ";" + c;
-    r.push_back(std::move(l));
-  }
-  return r;
+std::string Revision::CabeceraCsv() {
+  return "Hallazgo;Tipo;Número;Compañía;Fecha;Débitos leídos;Créditos leídos;Débitos escritos;Créditos escritos;"
+         "Diferencia";
+}
+
+std::string Revision::LineaCsv(std::size_t i) const {
+  const FilaDetalle f = Detalle(i);
+  std::string l = CampoCsv(TextoHallazgo(f));
+  for (const std::string& c :
+       {CampoCsv(f.tipo), std::to_string(f.numero), CampoCsv(f.compania), FechaDDMMAAAA(f.fecha),
+        ImporteCsv(f.debitosLeidos), ImporteCsv(f.creditosLeidos), ImporteCsv(f.debitosEscritos),
+        ImporteCsv(f.creditosEscritos), ImporteCsv(f.diferencia)})
+    l += ";" + c;
+  return l;
 }
 
 std::string Revision::Csv() const {
   std::string r;
-  for (const std::string& l : LineasCsv()) {
+  auto agrega = [&r](const std::string& l) {
     AgregaCp1252(l, r);
     r += "\r\n";
-  }
+  };
+  agrega(CabeceraCsv());
+  for (std::size_t i = 0; i < Filas(); ++i) agrega(LineaCsv(i));
   return r;
 }
 
 void Revision::GuardaCsv(const std::string& ruta) const {
   ArchivoSalida a;
   if (!a.Abre(ruta)) a.AbreEnSitio();
-  for (const std::string& l : LineasCsv()) a.EscribeLinea(l);
+  a.EscribeLinea(CabeceraCsv());
+  for (std::size_t i = 0; i < Filas(); ++i) a.EscribeLinea(LineaCsv(i));
   a.Cierra();
 }
 

@@ -6,7 +6,7 @@
 //   Revision rev;
 //   for each record: rev.Fila({tipo, numero, compania, fecha, deb, cre, importe});
 //   after each pass (the rows of the payments pass come in a second one): rev.FinDePasada();
-//   at the end: rev.Termina();  then LineaResumen(), Detalle(), GuardaCsv().
+//   at the end: rev.Termina();  then LineaResumen(), Filas() and Detalle(i), GuardaCsv().
 //
 // A voucher is MOV_TIP, MOV_NUM and MOV_CIA; each pass brings its rows sorted
 // by them, so a voucher's rows of one pass come together (a "part"). What was
@@ -15,21 +15,25 @@
 // first 13 characters.
 //
 // Memory stays flat in the number of rows: a part is summed as its rows go
-// by and, once it ends, kept only when it does not balance as read or as
-// written. A part that balances both ways adds nothing to any difference, so
-// leaving it out changes no finding; the parts kept are joined by voucher
-// (a voucher with rows in both passes, or in two places of one pass). What
-// is kept grows with the findings, not with the rows. One consequence: the
-// sums shown for a voucher whose pass-1 part balanced and whose pass-2 part
-// did not are those of its pass-2 part alone (its differences are exact).
+// by and, once it ends, kept only when the file gets it wrong (its written
+// debits and credits differ), in a compact record. A part that balances in
+// the file adds nothing to a voucher's difference there; when the database
+// does not balance it, its sums are kept by the hash of its key alone (32
+// bytes), for the voucher that another of its parts brings to the review.
+// The parts are joined by voucher (a voucher with rows in both passes, or in
+// two places of one pass). What is kept grows with what is found, not with
+// the rows. One consequence: for a voucher with rows in both passes, the
+// sums shown leave out a part that balances both ways (its difference in the
+// file, and whether it balances in the database, are exact).
 // The line findings (debit and credit on one line, an amount cut to 13
 // digits) are kept one per line found.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <string_view>
-#include <tuple>
 #include <vector>
 
 #include "../platform/Fecha.h"
@@ -107,8 +111,11 @@ class Revision {
   std::string LineaResumen() const;
 
   // After Termina: the vouchers that do not balance in the file and the line
-  // findings, sorted by voucher (a voucher's row before its lines').
-  const std::vector<FilaDetalle>& Detalle() const { return detalle_; }
+  // findings, sorted by voucher (a voucher's row before its lines'). Each
+  // row is made when asked for: what is kept is a compact record per
+  // voucher found, not the rows.
+  std::size_t Filas() const { return detalle_.size(); }
+  FilaDetalle Detalle(std::size_t i) const;
 
   // The detail as CSV lines (UTF-8, no line end), the header first: fields
   // separated by ";", amounts with a decimal comma and no thousands
@@ -116,7 +123,8 @@ class Revision {
   // ("-1234,50", "10,005"), dates dd/mm/aaaa, the voucher number a field of
   // its own. A field holding ";", '"' or a line break goes in double quotes.
   // This is what a Spanish spreadsheet opens as numbers and dates.
-  std::vector<std::string> LineasCsv() const;
+  static std::string CabeceraCsv();
+  std::string LineaCsv(std::size_t i) const;
   // The file's bytes: each line in Windows-1252 followed by CR LF.
   std::string Csv() const;
   // Writes the file through ArchivoSalida (Escritor.h): the old file at
@@ -125,28 +133,46 @@ class Revision {
   void GuardaCsv(const std::string& ruta) const;
 
  private:
-  using Clave = std::tuple<std::string, std::int32_t, std::string>;
   struct Sumas {
     Fecha fecha{};
     std::int64_t debLeido = 0, creLeido = 0, debEscrito = 0, creEscrito = 0;
     bool Cuadra() const { return debLeido == creLeido && debEscrito == creEscrito; }
-    void Suma(const Sumas& o);
+  };
+  // A part that does not balance, as small as it goes: its key's text in
+  // arena_, its date as aaaammdd. Joined by voucher at the end, into the
+  // earliest part of each.
+  struct Parte {
+    std::uint32_t texto;  // in arena_: the kind, then the company
+    std::uint16_t largoTipo, largoCompania;
+    std::int32_t numero;
+    std::int32_t fecha;
+    std::int64_t debLeido, creLeido, debEscrito, creEscrito;
+  };
+  // A part the file balances but the database does not: only what a
+  // voucher found through another part needs of it, by the hash of its key.
+  struct Sombra {
+    std::uint64_t huella;
+    std::int64_t debLeido, creLeido, escrito;
   };
   void CierraParte();
+  std::string_view TipoDe(const Parte& p) const { return {arena_.data() + p.texto, p.largoTipo}; }
+  std::string_view CompaniaDe(const Parte& p) const {
+    return {arena_.data() + p.texto + p.largoTipo, p.largoCompania};
+  }
+  FilaDetalle DetalleDe(const Parte& p) const;
 
   bool abierta_ = false;
   std::string tipo_, compania_;
   std::string tmpTipo_, tmpCompania_;  // the text of non-text keys, for the second Fila
   std::int32_t numero_ = 0;
   Sumas parte_;
-  struct Parte {
-    Clave clave;
-    Sumas sumas;
-  };
-  // The parts that do not balance, as they ended; joined by voucher at the end.
-  std::vector<Parte> partes_;
-  std::vector<FilaDetalle> lineas_;
-  std::vector<FilaDetalle> detalle_;
+  std::deque<Parte> partes_;  // no copy of the whole as it grows
+  std::string arena_;
+  std::deque<Sombra> sombras_;  // no copy of the whole as it grows
+  std::vector<FilaDetalle> lineas_;  // the line findings, few
+  // After Termina, in the detail's order: a part (below partes_.size()) or a
+  // line (partes_.size() + its place in lineas_).
+  std::vector<std::uint32_t> detalle_;
   long noCuadran_ = 0, cuadranEnBase_ = 0, debitoYCredito_ = 0, cortados_ = 0;
 };
 

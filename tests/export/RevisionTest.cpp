@@ -163,7 +163,7 @@ TEST(Revision, CasosDeComprobantes) {
     EXPECT_EQ(r.LineasDebitoYCredito(), c.ambos);
     EXPECT_EQ(r.ImportesCortados(), c.cortados);
     std::vector<std::string> detalle;
-    for (const FilaDetalle& f : r.Detalle()) detalle.push_back(Corto(f));
+    for (std::size_t i = 0; i < r.Filas(); ++i) detalle.push_back(Corto(r.Detalle(i)));
     EXPECT_EQ(detalle, c.detalle);
     EXPECT_EQ(r.LineaResumen(), c.resumen);
     EXPECT_EQ(r.Limpia(), c.resumen.empty());
@@ -188,10 +188,10 @@ TEST(Revision, DesdeLaFilaDelRegistro) {
     r.Fila(e, num, escrito);
   }
   r.Termina();
-  ASSERT_EQ(r.Detalle().size(), 1u);
-  EXPECT_EQ(Corto(r.Detalle()[0]), "ambos RC42 leido 10.005/10.01 escrito 10/10.01 dif -0.01");
-  EXPECT_EQ(r.Detalle()[0].compania, "1");
-  EXPECT_EQ(r.Detalle()[0].fecha, (Fecha{2026, 3, 31}));
+  ASSERT_EQ(r.Filas(), 1u);
+  EXPECT_EQ(Corto(r.Detalle(0)), "ambos RC42 leido 10.005/10.01 escrito 10/10.01 dif -0.01");
+  EXPECT_EQ(r.Detalle(0).compania, "1");
+  EXPECT_EQ(r.Detalle(0).fecha, (Fecha{2026, 3, 31}));
 }
 
 TEST(Revision, ResumenEnPluralYConMiles) {
