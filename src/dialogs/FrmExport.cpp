@@ -481,10 +481,6 @@ void FrmExportacion::MuestraAvance() {
 }
 
 void FrmExportacion::MuestraResumen(const QString& texto, const std::vector<std::string>& mas) {
-  // Room for "Revisión…" beside the summary while it shows.
-  CmdRevision->setVisible(revision_ != nullptr);
-  const int derecha = revision_ ? CmdRevision->x() - Tw(120) : width() - Tw(120);
-  LabResumen->resize(derecha - LabResumen->x(), LabResumen->height());
   QString despues;
   for (const std::string& l : mas) despues += QLatin1Char('\n') + QString::fromStdString(l);
   LabResumen->setToolTip(texto + despues);
@@ -527,10 +523,16 @@ void FrmExportacion::AbreRevision() {
 void FrmExportacion::AjustaFranja() {
   // As tall as the summary's lines, never less than the strip's own: every
   // line shown, the path's last. The window and its frame follow.
+  // "Revisión…", when the run's review found something, goes under the
+  // lines, at the right: the summary keeps the strip's whole width.
   const int alto = std::max(altoResumen_, LabResumen->heightForWidth(LabResumen->width()));
-  const int crece = alto - LabResumen->height();
-  if (crece == 0) return;
+  const int boton = revision_ ? CmdRevision->height() + Tw(60) : 0;
+  CmdRevision->move(CmdRevision->x(), LabResumen->y() + alto + Tw(60) - Tw(60) / 2);
+  CmdRevision->setVisible(revision_ != nullptr);
+  const int crece = alto + boton - LabResumen->height() - botonPuesto_;
   LabResumen->resize(LabResumen->width(), alto);
+  botonPuesto_ = boton;
+  if (crece == 0) return;
   setFixedHeight(height() + crece);
   if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget())) sub->setFixedHeight(sub->height() + crece);
 }

@@ -128,7 +128,8 @@ class FrmExportacion : public FormaHija {
   Interlocutor& interlocutor_;
   bool activando_ = false;
   bool rellena_ = false;
-  int altoResumen_ = 0;   // the summary's room in the strip as laid out  // the fields hold their defaults, or what was typed
+  int altoResumen_ = 0;
+  int botonPuesto_ = 0;   // the room "Revisión…" takes under the summary now   // the summary's room in the strip as laid out  // the fields hold their defaults, or what was typed
   // The connection string an activation or a change of settings gave up on.
   std::optional<std::string> fallida_;
   bool ajustesPendientes_ = false;  // the settings changed during a run

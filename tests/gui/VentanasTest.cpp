@@ -297,6 +297,7 @@ TEST_F(Ventanas, ElResumenEnteroEnLaVentana) {
   EXPECT_TRUE(lineas[2].startsWith("Revisión: ")) << lineas[2].toStdString();
   EXPECT_TRUE(f->CmdRevision->isVisible());
   EXPECT_FALSE(l->geometry().intersects(f->CmdRevision->geometry()));
+  EXPECT_TRUE(f->rect().contains(f->CmdRevision->geometry()));
   Captura(marco.get(), "comprobantes-resumen-de-un-anio");
   // A short summary afterwards: the window back to its own size.
   CajaMensaje::guion() = {};
