@@ -23,6 +23,7 @@ exige "$BIN/velorina-export" "$BIN/velorina-muestra" /usr/bin/time strace
 
 TRABAJO=$(mktemp -d)
 trap 'rm -rf "$TRABAJO"' EXIT
+export XDG_DATA_HOME="$TRABAJO/historial"  # the runs here are no exports of whoever measures
 prepara_datos
 cat "$DATOS"/*.mdb >/dev/null
 

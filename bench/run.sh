@@ -23,6 +23,7 @@ exige "$BIN/velorina-export" "$BIN/velorina-muestra" sqlite3 mdb-export /usr/bin
 
 TRABAJO=$(mktemp -d)
 trap 'rm -rf "$TRABAJO"' EXIT
+export XDG_DATA_HOME="$TRABAJO/historial"  # the runs here are no exports of whoever measures
 prepara_datos
 # The same rows as Jet 4 files.
 JET="$TRABAJO/jet"

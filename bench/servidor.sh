@@ -22,6 +22,7 @@ TRABAJO=$(mktemp -d)
 # shellcheck source=scripts/pg-server.sh
 source scripts/pg-server.sh
 trap 'pg_detener; rm -rf "$TRABAJO"' EXIT
+export XDG_DATA_HOME="$TRABAJO/historial"  # the runs here are no exports of whoever measures
 pg_iniciar "$TRABAJO/pg" >/dev/null
 # Statistics only where the benchmark says: no analyze behind its back.
 echo "ALTER SYSTEM SET autovacuum = off; SELECT pg_reload_conf();" | pg_superusuario postgres >/dev/null

@@ -17,7 +17,8 @@ namespace {
 std::vector<std::string> Lista(FuzzedDataProvider& in) {
   static const char* const kPalabras[] = {"comprobantes", "creditos", "--desde", "--hasta", "--tipo",
                                           "--salida", "--zona", "--subzona", "--reemplazar", "--resumen", "--ini",
-                                          "--help", "01-01-2024", "31-12-2024", "4", "-1", "", "--",
+                                          "--help", "historial", "--revision", "01-01-2024", "31-12-2024",
+                                          "4", "-1", "", "--",
                                           "--tipo=2", "/tmp/salida.txt", "-"};
   std::vector<std::string> args;
   int n = in.ConsumeIntegralInRange<int>(0, 14);
@@ -44,6 +45,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!l.Valida() || l.argumentos.ayuda) return 0;
   // The settings order has no dates or output; the program checks it.
   if (l.argumentos.orden == Orden::Conexion) return 0;
+  // The history order takes nothing.
+  if (l.argumentos.orden == Orden::Historial) {
+    EXIGE(args.size() == 1);
+    return 0;
+  }
   const Argumentos& a = l.argumentos;
   EXIGE(a.orden == Orden::Comprobantes || a.orden == Orden::Creditos);
   EXIGE(a.tipo >= 0 && a.tipo <= 4);
@@ -58,6 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (a.zona) EXIGE(esArgumento(*a.zona));
   if (a.subzona) EXIGE(esArgumento(*a.subzona));
   if (a.ini) EXIGE(esArgumento(*a.ini));
+  if (a.revision) EXIGE(a.orden == Orden::Comprobantes && esArgumento(*a.revision) && *a.revision != a.salida);
 
   // The same order written out plainly reads back the same.
   std::vector<std::string> llano = {a.orden == Orden::Comprobantes ? "comprobantes" : "creditos",
@@ -66,6 +73,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (a.zona) llano.insert(llano.end(), {"--zona", *a.zona});
   if (a.subzona) llano.insert(llano.end(), {"--subzona", *a.subzona});
   if (a.ini) llano.insert(llano.end(), {"--ini", *a.ini});
+  if (a.revision) llano.insert(llano.end(), {"--revision", *a.revision});
   if (a.reemplazar) llano.push_back("--reemplazar");
   if (a.resumen) llano.push_back("--resumen");
   Lectura otra = LeeArgumentos(llano);
@@ -73,6 +81,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const Argumentos& b = otra.argumentos;
   EXIGE(b.orden == a.orden && b.desde == a.desde && b.hasta == a.hasta && b.tipo == a.tipo &&
         b.salida == a.salida && b.zona == a.zona && b.subzona == a.subzona && b.ini == a.ini &&
-        b.reemplazar == a.reemplazar && b.resumen == a.resumen);
+        b.reemplazar == a.reemplazar && b.resumen == a.resumen && b.revision == a.revision);
   return 0;
 }

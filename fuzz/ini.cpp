@@ -17,6 +17,7 @@
 #include "platform/Aviso.h"
 #include "platform/Texto.h"
 #include "settings/MdMovi.h"
+#include "../tests/support/InterlocutorGuion.h"
 
 using namespace velorina;
 

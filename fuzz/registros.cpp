@@ -11,6 +11,7 @@
 #include "export/Registros.h"
 #include "platform/Errores.h"
 #include "platform/Texto.h"
+#include "../tests/support/InterlocutorGuion.h"
 
 using namespace velorina;
 

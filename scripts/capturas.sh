@@ -15,6 +15,8 @@ capturas="$PWD/$BUILD_DIR/screenshots"
 rm -rf "$capturas"
 # The tests never read or write the settings of whoever runs them.
 export XDG_CONFIG_HOME="$PWD/$BUILD_DIR/xdg-pruebas"
+# Nor their history of exports.
+export XDG_DATA_HOME="$PWD/$BUILD_DIR/xdg-datos-pruebas"
 QT_QPA_PLATFORM=offscreen ctest --test-dir "$BUILD_DIR" -R '^gui\.' --output-on-failure -j2
 falta=0
 for nombre in $(grep -o '(capturas/[^)]*\.png)' docs/escritorio.md | sed 's|^(capturas/||; s|)$||' | sort -u); do

@@ -20,6 +20,8 @@ done
 
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
+# The runs here are no exports of whoever measures.
+export XDG_DATA_HOME="$tmp/historial"
 datos() {  # datos DIR LINEAS: a data directory and its movi.ini
   "$BUILD_DIR/bin/velorina-muestra" --dir "$1" --lineas "$2" --anio "$ANIO" >/dev/null
   printf '{TYPE}=JET\r\n{SERVER}=%s/\r\n{DBNAME}=dbcon%s.mdb\r\n{USERNAME}=\r\n{PASSWORD}=\r\n' \

@@ -164,6 +164,7 @@ _mingw_principal() {
   trap pg_detener EXIT
   pg_iniciar "$PWD/$dir/pg"
   export XDG_CONFIG_HOME="$PWD/$dir/xdg-pruebas"
+  export XDG_DATA_HOME="$PWD/$dir/xdg-datos-pruebas"
   local estado=0
   ctest --test-dir "$dir" --output-on-failure --no-tests=error -j2 || estado=$?
   wineserver -k 2>/dev/null || true

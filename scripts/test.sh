@@ -26,6 +26,8 @@ pg_iniciar "$PWD/$BUILD_DIR/pg"
 export QT_QPA_PLATFORM=offscreen
 # The tests never read or write the settings of whoever runs them.
 export XDG_CONFIG_HOME="$PWD/$BUILD_DIR/xdg-pruebas"
+# Nor their history of exports.
+export XDG_DATA_HOME="$PWD/$BUILD_DIR/xdg-datos-pruebas"
 resultados="$PWD/$BUILD_DIR/ctest-resultados.xml"
 rm -f "$resultados"
 estado=0

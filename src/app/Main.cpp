@@ -2,7 +2,7 @@
 
 #include <QDir>
 
-#include "../dialogs/AjustesEnDisco.h"
+#include "../settings/AjustesEnDisco.h"
 
 namespace velorina {
 

@@ -14,7 +14,7 @@ bool LlevaValor(Orden orden, std::string_view nombre) {
   if (orden == Orden::Conexion)
     return nombre == "--ubicacion" || nombre == "--servidor" || nombre == "--base" || nombre == "--usuario";
   return nombre == "--desde" || nombre == "--hasta" || nombre == "--salida" || nombre == "--zona" ||
-         nombre == "--subzona";
+         nombre == "--subzona" || nombre == "--revision";
 }
 
 // A password on the command line would stay in the shell's history and in
@@ -63,7 +63,11 @@ std::string Aplica(Argumentos& a, std::string_view nombre, const std::string& va
   else if (nombre == "--zona") a.zona = valor;
   else if (nombre == "--subzona") a.subzona = valor;
   else if (nombre == "--ini") a.ini = valor;
-  else if (nombre == "--tipo") {
+  else if (nombre == "--revision") {
+    if (a.orden == Orden::Creditos) return "la opción --revision es solo de comprobantes";
+    if (valor.empty()) return "falta la ruta de --revision";
+    a.revision = valor;
+  } else if (nombre == "--tipo") {
     if (a.orden == Orden::Creditos) return "la opción --tipo es solo de comprobantes";
     if (!LeeTipo(valor, a.tipo)) return "tipo de comprobante no válido: '" + valor + "' (0 a 4)";
   }
@@ -80,12 +84,13 @@ Lectura LeeArgumentos(const std::vector<std::string>& args) {
     return r;
   }
   if (args.empty()) {
-    r.error = "falta la orden (comprobantes, creditos o conexion)";
+    r.error = "falta la orden (comprobantes, creditos, conexion o historial)";
     return r;
   }
   if (args[0] == "comprobantes") a.orden = Orden::Comprobantes;
   else if (args[0] == "creditos") a.orden = Orden::Creditos;
   else if (args[0] == "conexion") a.orden = Orden::Conexion;
+  else if (args[0] == "historial") a.orden = Orden::Historial;
   else {
     r.error = "orden desconocida: '" + args[0] + "'";
     return r;
@@ -98,6 +103,15 @@ Lectura LeeArgumentos(const std::vector<std::string>& args) {
       return r;
     }
     if (LlevaValor(a.orden, args[i])) ++i;
+  }
+  if (a.orden == Orden::Historial) {
+    if (args.size() > 1) {
+      const std::string_view arg = args[1];
+      r.error = arg == "--ini" || arg.rfind("--ini=", 0) == 0
+                    ? "historial no usa --ini: el historial está en la carpeta de datos del usuario"
+                    : "historial no lleva opciones: '" + args[1] + "'";
+    }
+    return r;
   }
   for (std::size_t i = 1; i < args.size(); ++i) {
     std::string_view arg = args[i];
@@ -139,6 +153,9 @@ Lectura LeeArgumentos(const std::vector<std::string>& args) {
   if (a.desde.empty()) r.error = "falta --desde";
   else if (a.hasta.empty()) r.error = "falta --hasta";
   else if (a.salida.empty()) r.error = "falta --salida";
+  else if (a.revision && *a.revision == "-" && a.salida == "-")
+    r.error = "--revision y --salida no pueden ir las dos a la salida estándar";
+  else if (a.revision && *a.revision == a.salida) r.error = "--revision no puede ser la ruta de --salida";
   return r;
 }
 
@@ -146,13 +163,14 @@ std::string Uso() {
   return "Uso:\n"
          "  velorina-export comprobantes --desde DD-MM-AAAA --hasta DD-MM-AAAA [--tipo N] --salida RUTA\n"
          "                               [--zona COD] [--subzona COD] [--reemplazar] [--resumen]\n"
-         "                               [--ini RUTA]\n"
+         "                               [--revision RUTA] [--ini RUTA]\n"
          "  velorina-export creditos     --desde DD-MM-AAAA --hasta DD-MM-AAAA --salida RUTA\n"
          "                               [--zona COD] [--subzona COD] [--reemplazar] [--resumen]\n"
          "                               [--ini RUTA]\n"
          "  velorina-export conexion     --tipo jet --ubicacion DIR [--base NOMBRE] [--ini RUTA]\n"
          "  velorina-export conexion     --tipo sql --servidor NOMBRE --usuario NOMBRE [--base NOMBRE]\n"
          "                               [--ini RUTA]\n"
+         "  velorina-export historial\n"
          "  velorina-export --help\n"
          "  velorina-export --version\n"
          "\n"
@@ -160,6 +178,8 @@ std::string Uso() {
          "  comprobantes   escribe el Archivo de Contabilidad (movimientos contables)\n"
          "  creditos       escribe el Archivo de Créditos (facturas a crédito)\n"
          "  conexion       guarda la conexión en movi.ini, como \"Opciones de Conexión\"\n"
+         "  historial      lista las exportaciones hechas, una por línea; el historial está en\n"
+         "                 " + std::string(sistema::kAyudaHistorial) + " (--ini no lo cambia)\n"
          "\n"
          "Opciones:\n"
          "  --desde FECHA    primer día, DD-MM-AAAA\n"
@@ -172,6 +192,9 @@ std::string Uso() {
          "  --reemplazar     reemplaza el archivo si ya existe\n"
          "  --resumen        escribe el resumen de la exportación en la salida de errores\n"
          "                   (en una terminal se escribe siempre)\n"
+         "  --revision RUTA  (comprobantes) escribe en RUTA, como CSV, los comprobantes que no\n"
+         "                   cuadran en el archivo y las líneas con débito y crédito o con un\n"
+         "                   importe cortado a 13 dígitos; - es la salida estándar\n"
          "  --ini RUTA       archivo de conexión (por defecto movi.ini junto al programa si\n"
          "                   existe, si no " + std::string(sistema::kAyudaIniUsuario) + ")\n"
          "  --help           muestra esta ayuda\n"

@@ -8,7 +8,9 @@
 
 namespace velorina::cli {
 
-enum class Orden { Ninguna, Comprobantes, Creditos, Conexion };
+// Historial lists the export history; it takes no option (not even --ini:
+// the history lives in the user's data folder whatever settings file is used).
+enum class Orden { Ninguna, Comprobantes, Creditos, Conexion, Historial };
 
 struct Argumentos {
   Orden orden = Orden::Ninguna;
@@ -22,6 +24,9 @@ struct Argumentos {
   bool reemplazar = false;
   bool resumen = false;         // --resumen: the summary line on stderr, terminal or not
   std::optional<std::string> ini;      // movi.ini elsewhere than beside the program
+  // comprobantes --revision RUTA: the review's CSV (Revision::GuardaCsv) to
+  // this path; "-" is standard output (refused when --salida is "-" too).
+  std::optional<std::string> revision;
 
   // conexion: the options window's fields. The password is never an
   // argument: it is read from standard input.

@@ -3,18 +3,18 @@
 #include <atomic>
 #include <chrono>
 #include <csignal>
-#include <future>
 #include <iostream>
 #include <new>
 #include <optional>
 #include <string>
-#include <system_error>
 #include <vector>
 
 #include "cli/Argumentos.h"
 #include "cli/Avance.h"
-#include "export/Exportadores.h"
-#include "export/Motor.h"
+#include "export/Bases.h"
+#include "export/Exportacion.h"
+#include "export/Historial.h"
+#include "export/Salida.h"
 #include "platform/Aviso.h"
 #include "platform/Errores.h"
 #include "platform/Fecha.h"
@@ -87,28 +87,6 @@ std::string FechaIncorrecta(const std::string& mensaje, const char* opcion, cons
   return mensaje + " " + opcion + " '" + valor + "': se espera un día que exista, en la forma DD-MM-AAAA";
 }
 
-// True when a code of the list's column, trimmed, is `codigo` trimmed: the
-// comparison the zone filter makes.
-bool EnLista(Guardia& g, Conexion& CnnPar, const char* sql, const std::string& codigo) {
-  bool esta = false;
-  g.Paso([&] {
-    Recordset rs;
-    rs.Open(sql, CnnPar);
-    for (bool hay = rs.RecordCount() > 0; hay && !rs.Eof() && !esta; rs.MoveNext())
-      esta = !rs.Campo(0).EsNulo() && Trim(ComoTexto(rs.Campo(0))) == Trim(codigo);
-  });
-  return esta;
-}
-
-// A --zona or --subzona code that is not in its list: the message, or nothing.
-std::optional<std::string> ZonaDesconocida(Guardia& g, Conexion& CnnPar, const FiltroZona& filtro) {
-  if (filtro.zona && !EnLista(g, CnnPar, "SELECT ZON_COD FROM ZONAS", filtro.codZona))
-    return "velorina-export: la zona '" + filtro.codZona + "' no está en ZONAS";
-  if (filtro.subzona && !EnLista(g, CnnPar, "SELECT SBZ_COD FROM SUBZONAS", filtro.codSubzona))
-    return "velorina-export: la sub-zona '" + filtro.codSubzona + "' no está en SUBZONAS";
-  return std::nullopt;
-}
-
 bool ExisteArchivoNormal(const std::string& ruta) {
   sistema::Info info;
   return sistema::Consulta(ruta, info) == 0 && info.normal;
@@ -126,6 +104,30 @@ std::string SinConexion(const std::string& ini, bool dado) {
          "o con \"Opciones de Conexión\" en el programa de escritorio.";
 }
 
+// The review's CSV at `ruta`, or on standard output for "-". A CSV that
+// cannot be written is said so after the file that was.
+int GuardaRevision(const Revision& revision, const std::string& ruta) {
+  if (ruta == "-") {
+    // A line at a time: the review may hold many.
+    std::string bytes;
+    for (std::size_t i = 0; i <= revision.Filas(); ++i) {
+      bytes.clear();
+      AgregaCp1252(i == 0 ? Revision::CabeceraCsv() : revision.LineaCsv(i - 1), bytes);
+      std::cout << bytes << "\r\n";
+    }
+    std::cout << std::flush;
+    return kBien;
+  }
+  try {
+    revision.GuardaCsv(ruta);
+  } catch (const ErrorEjecucion& e) {
+    std::cerr << "Error No." << e.numero() << ": " << e.descripcion() << "\n"
+              << "velorina-export: el archivo se escribió; la revisión '" << ruta << "' no.\n";
+    return kErrorEjecucion;
+  }
+  return kBien;
+}
+
 int Ejecuta(const cli::Argumentos& a, const std::string& rutaApp, const std::string& ini) {
   InterlocutorConsola interlocutor(a.reemplazar);
 
@@ -134,91 +136,71 @@ int Ejecuta(const cli::Argumentos& a, const std::string& rutaApp, const std::str
   if (!ExisteArchivoNormal(ini)) return Falla(SinConexion(ini, a.ini.has_value()), kUso);
   if (!LeeConexionDe(ini, cfg, interlocutor) || !cfg.CnnCargada) return Anulada();
 
-  // The date fields' checks and messages; a date not read also names its option.
+  // The windows' checks and messages; a date not read also names its option.
+  // A zone option is a ticked box, its value the chosen code.
   const auto FecIni = LeeFechaDDMMAAAA(a.desde);
   const auto FecFin = LeeFechaDDMMAAAA(a.hasta);
-  if (auto r = ChecaFechas(FecIni, FecFin)) {
+  FiltroZona filtro{a.zona.has_value(), a.zona.value_or(""), a.subzona.has_value(), a.subzona.value_or("")};
+  if (auto r = ChecaExportacion(FecIni, FecFin, filtro)) {
     if (r->campo == CampoExportacion::Desde && !FecIni)
       return Falla(FechaIncorrecta(r->mensaje, "--desde", a.desde), kUso);
     if (r->campo == CampoExportacion::Hasta) return Falla(FechaIncorrecta(r->mensaje, "--hasta", a.hasta), kUso);
     return Falla(r->mensaje, kUso);
   }
 
-  // A zone option is a ticked box, its value the chosen code.
-  FiltroZona filtro{a.zona.has_value(), a.zona.value_or(""), a.subzona.has_value(), a.subzona.value_or("")};
-  if (auto r = ChecaZonas(filtro)) return Falla(r->mensaje, kUso);
-
   const bool contable = a.orden == cli::Orden::Comprobantes;
-  const char* titulo = contable ? "Archivo de Contabilidad" : "Archivo de Créditos";
+  const std::string titulo = TituloExportacion(contable);
   const bool aSalidaEstandar = a.salida == "-";
   // A device name ("con.txt" on Windows) is refused before anything is opened.
   if (!aSalidaEstandar) motor::ExigeNombreValido(a.salida);
   sistema::Info previo;
   const bool existia = !aSalidaEstandar && sistema::Consulta(a.salida, previo) == 0;
-  const std::string existe = std::string(titulo) + ": el archivo '" + a.salida +
+  const std::string existe = titulo + ": el archivo '" + a.salida +
                              (existia && motor::EsSoloLectura(previo) ? "' existe y es de sólo lectura !"
                                                                       : "' existe !") +
                              " Use --reemplazar para reemplazarlo.";
   if (existia && !a.reemplazar) return Falla(existe, kExiste);
   sistema::AtiendeInterrupciones(AlInterrumpir);
 
-  // On a server the export's own database is logged on to meanwhile (each
-  // login waits on the server's password exchange); a failure there is
-  // left to the export, which then opens it itself and reports.
-  ConexionPrevia previa;
-  std::future<void> abriendo;
-  if (!EsJet(cfg)) {
-    previa.cadena = ArmaConexion(
-        cfg, motor::NombreBase(cfg, a.orden == cli::Orden::Comprobantes ? "dbcon" : "dbmov", *FecIni));
-    try {
-      abriendo = std::async(std::launch::async, [&previa] {
-        try {
-          previa.cnn.Open(previa.cadena);
-        } catch (...) {
-        }
-      });
-    } catch (const std::system_error&) {
-      // No thread to spare: the export opens it.
-    }
-  }
+  Pedido pedido;
+  if (contable) pedido.tipo = static_cast<std::int16_t>(a.tipo);
+  pedido.ruta = aSalidaEstandar ? std::string("(salida estándar)") : a.salida;
+  pedido.desde = *FecIni;
+  pedido.hasta = *FecFin;
+  pedido.filtro = filtro;
+  if (aSalidaEstandar) pedido.descriptor = 1;
+  Exportacion corrida(cfg, pedido);
 
-  // The parameters database, opened as an export window opens it.
-  Conexion CnnPar;
+  // The parameters database, opened as an export window opens it; a zone
+  // code the window's list would not offer is refused.
   Guardia g(interlocutor);
   std::optional<std::string> desconocida;
   try {
-    g.Paso([&] { CnnPar.Open(ArmaConexion(cfg, EsJet(cfg) ? "dbpar.mdb" : "dbpar")); });
-    desconocida = ZonaDesconocida(g, CnnPar, filtro);
+    corrida.Abre(g);
+    desconocida = corrida.CodigoDesconocido(g);
   } catch (const Abortado&) {
-    if (abriendo.valid()) abriendo.wait();
     return Anulada();
   }
-  if (abriendo.valid()) abriendo.wait();
-  if (desconocida) return Falla(*desconocida, kUso);
+  if (desconocida) return Falla("velorina-export: " + *desconocida, kUso);
 
   // The window's years rule: said before the run, and again in the summary.
   if (const std::string aviso = motor::AniosSinLeer(cfg, *FecIni, *FecFin); !aviso.empty())
     std::cerr << "velorina-export: aviso: " << aviso << "\n";
 
-  ContextoExportacion ctx{cfg, CnnPar, filtro, interlocutor};
-  ctx.previa = &previa;
-  ctx.cancelar = &gCancelar;
-  if (aSalidaEstandar) ctx.descriptor = 1;
-  const std::string ruta = aSalidaEstandar ? std::string("(salida estándar)") : a.salida;
+  Enganches enganches{interlocutor};
+  enganches.cancelar = &gCancelar;
   // A progress line only for a person watching: never in a pipe or a log.
   std::optional<cli::Avance> avance;
   if (sistema::EsConsola(2)) {
     // Without escape codes where the console takes none (an older Windows console).
     avance.emplace(std::cerr, [] { return std::chrono::steady_clock::now(); }, sistema::ConsolaConEscapes(2));
     interlocutor.avance = &*avance;
-    ctx.avance = [&avance](long n) { avance->Lineas(n); };
+    enganches.avance = [&avance](long n) { avance->Lineas(n); };
   }
-  if (contable) GeneraContable(ctx, static_cast<std::int16_t>(a.tipo), ruta, *FecIni, *FecFin);
-  else GeneraCreditos(ctx, ruta, *FecIni, *FecFin);
-  CnnPar.Close();
+  const Resultado& resultado = corrida.Ejecuta(enganches);
   if (avance) avance->Borra();
   // The engine's outcome, the same the window shows, decides the last word.
-  const Resumen& r = ctx.resumen;
+  const Resumen& r = resultado.resumen;
   if (gSenal != 0 && r.desenlace != Desenlace::Escrito) {
     if (!aSalidaEstandar)
       std::cerr << "velorina-export: interrumpido; '" << a.salida
@@ -229,17 +211,25 @@ int Ejecuta(const cli::Argumentos& a, const std::string& rutaApp, const std::str
     case Desenlace::Escrito: break;
     case Desenlace::Cancelado:
       if (r.sinCopia)
-        return Falla(std::string(titulo) + ": el archivo '" + a.salida +
+        return Falla(titulo + ": el archivo '" + a.salida +
                          "' solo puede escribirse en su lugar, sin copia de seguridad: no se escribió.",
                      kSinCopia);
       return Falla(existe, kExiste);
     case Desenlace::Anulado:
     case Desenlace::NoEscrito: return Falla(TextoDesenlace(r, contable), kErrorEjecucion);
   }
-  if (a.resumen || sistema::EsConsola(2)) std::cerr << TextoResumen(ctx.resumen, contable) << "\n";
+  // After the summary, what the review found and a history that could not be written.
+  if (a.resumen || sistema::EsConsola(2)) {
+    std::cerr << TextoResumen(r, contable) << "\n";
+    for (const std::string& linea : LineasAdicionales(resultado)) std::cerr << "velorina-export: " << linea << "\n";
+  }
+  if (a.revision && resultado.revision) {
+    if (const int estado = GuardaRevision(*resultado.revision, *a.revision); estado != kBien) return estado;
+  }
   // Standard output holds the file itself when it is the output.
   if (!aSalidaEstandar)
-    std::cout << a.salida << "\n" << ctx.lineas << (ctx.lineas == 1 ? " línea escrita" : " líneas escritas") << "\n";
+    std::cout << a.salida << "\n" << resultado.lineas << (resultado.lineas == 1 ? " línea escrita" : " líneas escritas")
+              << "\n";
   return kBien;
 }
 
@@ -314,7 +304,8 @@ int main(int argc, char** argv) {
     return kUso;
   }
   // An export ended by an error says so last, whatever stopped it.
-  const bool exporta = lectura.argumentos.orden != cli::Orden::Conexion;
+  const bool exporta =
+      lectura.argumentos.orden != cli::Orden::Conexion && lectura.argumentos.orden != cli::Orden::Historial;
   const auto termina = [exporta] { return exporta ? Anulada() : kErrorEjecucion; };
   try {
     const cli::Argumentos& a = lectura.argumentos;
@@ -322,6 +313,10 @@ int main(int argc, char** argv) {
     junto.RutaApp = RutaAplicacion(sistema::DirectorioPrograma(argc > 0 ? argv[0] : ""));
     UbicaIni(junto);
     const std::string ini = a.ini ? *a.ini : RutaIni(junto);
+    if (a.orden == cli::Orden::Historial) {
+      std::cout << historial::Listado();
+      return kBien;
+    }
     return a.orden == cli::Orden::Conexion ? GuardaConexion(a, ini) : Ejecuta(a, junto.RutaApp, ini);
   } catch (const ErrorEjecucion& e) {
     std::cerr << "Error No." << e.numero() << ": " << e.descripcion() << "\n";

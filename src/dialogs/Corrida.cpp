@@ -57,17 +57,18 @@ void Corrida::Cancela() { cancelar_.store(true); }
 
 void Corrida::Ejecuta(Conexion* CnnPar, QObject* contexto, std::function<void()> alTerminar) {
   {
+    Exportacion exportacion(p_.cfg, p_.pedido);
     // Without a connection (activation stopped early) the look-ups fail on a closed one.
     Conexion cerrada;
-    ContextoExportacion ctx{p_.cfg, CnnPar ? *CnnPar : cerrada, p_.filtro, enHilo_};
-    ctx.cancelar = &cancelar_;
-    ctx.avance = [this](long n) { lineas_.store(n, std::memory_order_relaxed); };
+    Enganches enganches{enHilo_};
+    enganches.cancelar = &cancelar_;
+    enganches.avance = [this](long n) { lineas_.store(n, std::memory_order_relaxed); };
     Guardia g(enHilo_);
     try {
+      exportacion.Abre(g, CnnPar ? CnnPar : &cerrada);
       g.Paso([&] {
         try {
-          completa_ = p_.tipo ? GeneraContable(ctx, *p_.tipo, p_.ruta, p_.desde, p_.hasta)
-                              : GeneraCreditos(ctx, p_.ruta, p_.desde, p_.hasta);
+          exportacion.Ejecuta(enganches);
         } catch (const ErrorEjecucion&) {
           throw;
         } catch (const std::bad_alloc&) {
@@ -80,8 +81,8 @@ void Corrida::Ejecuta(Conexion* CnnPar, QObject* contexto, std::function<void()>
       });
     } catch (const Abortado&) {
     }
-    lineas_.store(ctx.lineas);
-    resumen_ = ctx.resumen;
+    resultado_ = exportacion.resultado();
+    lineas_.store(resultado_.lineas);
   }
   // Dropped when the context object goes before the call is delivered.
   QMetaObject::invokeMethod(contexto, std::move(alTerminar), Qt::QueuedConnection);

@@ -13,7 +13,7 @@
 #include <string>
 #include <thread>
 
-#include "../export/Exportadores.h"
+#include "../export/Exportacion.h"
 #include "../platform/qt/InterlocutorEnHilo.h"
 
 namespace velorina {
@@ -44,10 +44,7 @@ class Corrida {
   // nothing the window or the options change meanwhile reaches it.
   struct Parametros {
     MdMovi cfg;
-    FiltroZona filtro;
-    std::optional<std::int16_t> tipo;  // the voucher kind; none for credits
-    std::string ruta;
-    Fecha desde, hasta;
+    Pedido pedido;
   };
 
   // Starts the run. `CnnPar` (the window's connection) serves the run alone
@@ -73,10 +70,12 @@ class Corrida {
 
   // Waits for the thread; at once after alTerminar was called.
   void Espera();
-  // Once waited for: whether the file was written whole, and the run's summary.
-  bool Completa() const { return completa_; }
-  const Resumen& resumen() const { return resumen_; }
-  bool Contable() const { return p_.tipo.has_value(); }
+  // Once waited for: whether the file was written whole, the run's summary,
+  // and all it left (its review, the history's word).
+  bool Completa() const { return resultado_.escrito; }
+  const Resumen& resumen() const { return resultado_.resumen; }
+  const Resultado& resultado() const { return resultado_; }
+  bool Contable() const { return p_.pedido.Contable(); }
 
  private:
   void Ejecuta(Conexion* CnnPar, QObject* contexto, std::function<void()> alTerminar);
@@ -87,8 +86,7 @@ class Corrida {
   std::atomic<bool> cancelar_{false};
   std::atomic<long> lineas_{0};
   const std::chrono::steady_clock::time_point inicio_ = std::chrono::steady_clock::now();
-  bool completa_ = false;
-  Resumen resumen_;
+  Resultado resultado_;
   std::thread hilo_;  // last: started once everything above exists
 };
 

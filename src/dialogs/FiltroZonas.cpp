@@ -138,15 +138,6 @@ void FiltroZonas::CheSub_Click() {
   }
 }
 
-bool FiltroZonas::Checa() {
-  const auto r = ChecaZonas(Estado());
-  if (!r) return true;
-  CajaMensaje::Advertencia(QString::fromStdString(r->mensaje), QString::fromStdString(r->titulo));
-  if (r->campo == CampoExportacion::Zona) DcZon->setFocus();
-  else DcSub->setFocus();
-  return false;
-}
-
 FiltroZona FiltroZonas::Estado() const {
   return {CheZon->isChecked(), DcZon->BoundText().toStdString(), CheSub->isChecked(),
           DcSub->BoundText().toStdString()};

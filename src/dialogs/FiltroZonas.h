@@ -45,8 +45,6 @@ class FiltroZonas : public QObject {
   void Prepara();
   // Activation, once the connection is open: two new recordsets, not opened.
   void CreaRecordsets();
-  // The accept checks: the message and the focus on the first that fails.
-  bool Checa();
   // The state the exports read.
   FiltroZona Estado() const;
   // Closes and releases both recordsets.

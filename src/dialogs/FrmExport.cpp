@@ -18,17 +18,18 @@
 #include <limits>
 #include <optional>
 
-#include "../export/Exportadores.h"
+#include "../export/Exportacion.h"
 #include "../platform/Texto.h"
 #include "../platform/db/Conexion.h"
 #include "../platform/qt/CajaMensaje.h"
 #include "../platform/qt/CampoFecha.h"
 #include "../platform/qt/DataCombo.h"
 #include "../platform/qt/Twips.h"
-#include "AjustesEnDisco.h"
+#include "../settings/AjustesEnDisco.h"
 #include "Apariencia.h"
 #include "Corrida.h"
 #include "FiltroZonas.h"
+#include "FrmRevision.h"
 #include "RangoFechas.h"
 
 namespace velorina {
@@ -187,7 +188,19 @@ FrmExportacion::FrmExportacion(const DatosExportacion& datos, MdMovi& cfg, Inter
   LabResumen->setWordWrap(true);
   LabResumen->setTextInteractionFlags(Qt::TextSelectableByMouse);
   altoResumen_ = LabResumen->height();
-  for (QWidget* w : {static_cast<QWidget*>(LabAvance), static_cast<QWidget*>(Avance), static_cast<QWidget*>(Cancelar)})
+  // Where "Cancelar" stands while a run goes: the two never show together.
+  CmdRevision = Boton(this, "CmdRevision", QStringLiteral("&Revisión…"),
+                      TwRect(datos.Command2.x(), franja + 165, datos.Command2.width(), datos.Command2.height()));
+  // In the free row between the last field and the buttons.
+  const int debajo = datos.DcSub.y() + datos.DcSub.height();
+  const int altoExportado = 255;
+  LabExportado = new QLabel(this);
+  LabExportado->setObjectName(QStringLiteral("LabExportado"));
+  LabExportado->setGeometry(TwRect(datos.CheZon.x(), debajo + (datos.Command1.y() - debajo - altoExportado) / 2,
+                                   datos.anchoTw - 2 * datos.CheZon.x(), altoExportado));
+  LabExportado->setTextFormat(Qt::PlainText);
+  for (QWidget* w : {static_cast<QWidget*>(LabAvance), static_cast<QWidget*>(Avance), static_cast<QWidget*>(Cancelar),
+                     static_cast<QWidget*>(CmdRevision), static_cast<QWidget*>(LabExportado)})
     w->hide();
   reloj_ = new QTimer(this);
   reloj_->setInterval(kRefrescoMs);
@@ -200,6 +213,9 @@ FrmExportacion::FrmExportacion(const DatosExportacion& datos, MdMovi& cfg, Inter
     if (corrida_) corrida_->Cancela();
   });
   connect(reloj_, &QTimer::timeout, this, [this] { MuestraAvance(); });
+  connect(CmdRevision, &QPushButton::clicked, this, [this] { AbreRevision(); });
+  for (CampoFecha* campo : Fechas->MeFec) connect(campo, &CampoFecha::LostFocus, this, [this] { MuestraExportado(); });
+  if (Combo1) connect(Combo1, &QComboBox::currentIndexChanged, this, [this] { MuestraExportado(); });
 }
 
 FrmExportacion::~FrmExportacion() { CierraPropio(); }
@@ -238,6 +254,7 @@ void FrmExportacion::Activacion() {
       }
       rellena_ = true;
       Text1->setFocus();
+      MuestraExportado();
     }
     MuestraOrigen();
     Zonas->Prepara();
@@ -279,7 +296,7 @@ void FrmExportacion::MuestraOrigen() {
   LabCnn->adjustSize();
 }
 
-std::string FrmExportacion::CadenaPar() const { return ArmaConexion(cfg_, EsJet(cfg_) ? "dbpar.mdb" : "dbpar"); }
+std::string FrmExportacion::CadenaPar() const { return CadenaParametros(cfg_); }
 
 void FrmExportacion::AbreCnnPar(Guardia& g) {
   CnnPar = std::make_unique<Conexion>();
@@ -362,7 +379,16 @@ bool FrmExportacion::Checa() {
     Text1->setFocus();
     return false;
   }
-  return Fechas->Checa() && Zonas->Checa();
+  const auto r = ChecaExportacion(Fechas->FechaDe(0), Fechas->FechaDe(1), Zonas->Estado());
+  if (!r) return true;
+  CajaMensaje::Advertencia(QString::fromStdString(r->mensaje), QString::fromStdString(r->titulo));
+  switch (r->campo) {
+    case CampoExportacion::Desde: Fechas->MeFec[0]->setFocus(); break;
+    case CampoExportacion::Hasta: Fechas->MeFec[1]->setFocus(); break;
+    case CampoExportacion::Zona: Zonas->DcZon->setFocus(); break;
+    case CampoExportacion::Subzona: Zonas->DcSub->setFocus(); break;
+  }
+  return false;
 }
 
 void FrmExportacion::Command1_Click() {
@@ -389,8 +415,12 @@ void FrmExportacion::Command1_Click() {
 }
 
 void FrmExportacion::Exporta(const std::string& ruta) {
-  Corrida::Parametros p{cfg_, Zonas->Estado(), std::nullopt, ruta, *Fechas->FechaDe(0), *Fechas->FechaDe(1)};
-  if (Combo1) p.tipo = static_cast<std::int16_t>(Combo1->currentIndex());
+  Corrida::Parametros p{cfg_, Pedido{}};
+  if (Combo1) p.pedido.tipo = static_cast<std::int16_t>(Combo1->currentIndex());
+  p.pedido.ruta = ruta;
+  p.pedido.desde = *Fechas->FechaDe(0);
+  p.pedido.hasta = *Fechas->FechaDe(1);
+  p.pedido.filtro = Zonas->Estado();
   // The run's first question is delivered once this returns to the event loop.
   corrida_ = std::make_unique<Corrida>(std::move(p), CnnPar.get(), interlocutor_, this, [this] { Terminada(); });
   Ocupada(true);
@@ -403,7 +433,10 @@ void FrmExportacion::Terminada() {
   reloj_->stop();
   corrida_->Espera();
   // The engine says how the run ended; the command line says the same.
-  const QString linea = QString::fromStdString(TextoDesenlace(corrida_->resumen(), corrida_->Contable()));
+  const Resultado& resultado = corrida_->resultado();
+  const QString linea = QString::fromStdString(TextoDesenlace(resultado.resumen, corrida_->Contable()));
+  const std::vector<std::string> mas = LineasAdicionales(resultado);
+  revision_ = resultado.revision && !resultado.revision->Limpia() ? resultado.revision : nullptr;
   corrida_.reset();
   if (ajustesPendientes_) SigueAjustes();
   // The focus comes back only where the run left it: not taken from
@@ -411,7 +444,8 @@ void FrmExportacion::Terminada() {
   const QWidget* foco = QApplication::focusWidget();
   const bool aqui = !foco || foco == this || isAncestorOf(foco);
   Ocupada(false);
-  MuestraResumen(linea);
+  MuestraResumen(linea, mas);
+  MuestraExportado();
   if (!aqui) return;
   if (Combo1)
     Combo1->setFocus();
@@ -426,6 +460,7 @@ void FrmExportacion::Ocupada(bool ocupada) {
   for (QWidget* c : campos)
     if (c) c->setEnabled(!ocupada);
   LabResumen->setVisible(!ocupada);
+  if (ocupada) CmdRevision->hide();
   LabAvance->setVisible(ocupada);
   Avance->setVisible(ocupada);
   Cancelar->setVisible(ocupada);
@@ -445,29 +480,59 @@ void FrmExportacion::MuestraAvance() {
   LabAvance->setText(QString::fromStdString(TextoAvance(lineas, corrida_->Transcurrido())));
 }
 
-void FrmExportacion::MuestraResumen(const QString& texto) {
-  LabResumen->setToolTip(texto);
+void FrmExportacion::MuestraResumen(const QString& texto, const std::vector<std::string>& mas) {
+  QString despues;
+  for (const std::string& l : mas) despues += QLatin1Char('\n') + QString::fromStdString(l);
+  LabResumen->setToolTip(texto + despues);
   // The path on a line of its own instead of after " — ", shortened in the
   // middle when too long: a path has no place where a line could break.
   const QString separador = QStringLiteral(" — ");
   const int donde = texto.lastIndexOf(separador);
   if (donde < 0) {
-    LabResumen->setText(texto);
+    LabResumen->setText(texto + despues);
   } else {
     const QFontMetrics medida(LabResumen->font());
     LabResumen->setText(ItemsEnteros(texto.left(donde)) + QLatin1Char('\n') +
-                        medida.elidedText(texto.mid(donde + separador.size()), Qt::ElideMiddle, LabResumen->width()));
+                        medida.elidedText(texto.mid(donde + separador.size()), Qt::ElideMiddle, LabResumen->width()) +
+                        despues);
   }
   AjustaFranja();
+}
+
+void FrmExportacion::MuestraExportado() {
+  const auto desde = Fechas->FechaDe(0), hasta = Fechas->FechaDe(1);
+  std::string texto;
+  if (desde && hasta && !(*hasta < *desde)) {
+    std::optional<std::int16_t> tipo;
+    if (Combo1) tipo = static_cast<std::int16_t>(Combo1->currentIndex());
+    texto = YaExportado(tipo, *desde, *hasta);
+  }
+  const QString completo = QString::fromStdString(texto);
+  // A long file name shortened in the middle, whole in the tip.
+  LabExportado->setText(LabExportado->fontMetrics().elidedText(completo, Qt::ElideMiddle, LabExportado->width()));
+  LabExportado->setToolTip(completo);
+  LabExportado->setVisible(!completo.isEmpty());
+}
+
+void FrmExportacion::AbreRevision() {
+  if (!revision_) return;
+  FrmRevision ventana(*revision_, this);
+  ventana.exec();
 }
 
 void FrmExportacion::AjustaFranja() {
   // As tall as the summary's lines, never less than the strip's own: every
   // line shown, the path's last. The window and its frame follow.
+  // "Revisión…", when the run's review found something, goes under the
+  // lines, at the right: the summary keeps the strip's whole width.
   const int alto = std::max(altoResumen_, LabResumen->heightForWidth(LabResumen->width()));
-  const int crece = alto - LabResumen->height();
-  if (crece == 0) return;
+  const int boton = revision_ ? CmdRevision->height() + Tw(60) : 0;
+  CmdRevision->move(CmdRevision->x(), LabResumen->y() + alto + Tw(60) - Tw(60) / 2);
+  CmdRevision->setVisible(revision_ != nullptr);
+  const int crece = alto + boton - LabResumen->height() - botonPuesto_;
   LabResumen->resize(LabResumen->width(), alto);
+  botonPuesto_ = boton;
+  if (crece == 0) return;
   setFixedHeight(height() + crece);
   if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget())) sub->setFixedHeight(sub->height() + crece);
 }

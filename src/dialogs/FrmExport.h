@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "../platform/Aviso.h"
 #include "../platform/qt/DialogoArchivo.h"
@@ -23,6 +24,8 @@ class QPushButton;
 class QTimer;
 
 namespace velorina {
+
+class Revision;
 
 class Conexion;
 class Corrida;
@@ -84,6 +87,10 @@ class FrmExportacion : public FormaHija {
   QLabel* LabAvance;
   QPushButton* Cancelar;
   QLabel* LabResumen;
+  // Beside the summary when the run's review found something: its table.
+  QPushButton* CmdRevision;
+  // Under the fields: the last export of the same kind over days typed here.
+  QLabel* LabExportado;
   DialogoArchivo Cmd1;
   RangoFechas* Fechas;
   FiltroZonas* Zonas;
@@ -103,7 +110,12 @@ class FrmExportacion : public FormaHija {
   // The fields, lists and buttons that a run leaves untouchable.
   void Ocupada(bool ocupada);
   void MuestraAvance();
-  void MuestraResumen(const QString& texto);
+  // The summary line, the lines that follow it (the review's, the
+  // history's) each on its own.
+  void MuestraResumen(const QString& texto, const std::vector<std::string>& mas = {});
+  // "Ya exportado: …" for the kind and days in the fields now, or nothing.
+  void MuestraExportado();
+  void AbreRevision();
   // The strip grown, or back, to the summary's lines.
   void AjustaFranja();
   // The connection label: where the data comes from, as the settings say now.
@@ -116,11 +128,13 @@ class FrmExportacion : public FormaHija {
   Interlocutor& interlocutor_;
   bool activando_ = false;
   bool rellena_ = false;
-  int altoResumen_ = 0;   // the summary's room in the strip as laid out  // the fields hold their defaults, or what was typed
+  int altoResumen_ = 0;
+  int botonPuesto_ = 0;   // the room "Revisión…" takes under the summary now   // the summary's room in the strip as laid out  // the fields hold their defaults, or what was typed
   // The connection string an activation or a change of settings gave up on.
   std::optional<std::string> fallida_;
   bool ajustesPendientes_ = false;  // the settings changed during a run
   std::unique_ptr<Corrida> corrida_;
+  std::shared_ptr<const Revision> revision_;  // the last run's, while its button shows
   QTimer* reloj_;
 };
 

@@ -63,12 +63,4 @@ void RangoFechas::SalAntesDeAceptar(QWidget* boton) {
   }
 }
 
-bool RangoFechas::Checa() {
-  const auto r = ChecaFechas(FechaDe(0), FechaDe(1));
-  if (!r) return true;
-  CajaMensaje::Advertencia(QString::fromStdString(r->mensaje), QString::fromStdString(r->titulo));
-  MeFec[r->campo == CampoExportacion::Hasta ? 1 : 0]->setFocus();
-  return false;
-}
-
 }  // namespace velorina

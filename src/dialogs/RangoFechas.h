@@ -35,8 +35,6 @@ class RangoFechas : public QObject {
   QString NombrePorDefecto(const Fecha& desde, const Fecha& hasta) const;
   // Both fields today, and the default name for today.
   void Inicia();
-  // The accept checks: the message and the focus on the first that fails.
-  bool Checa();
   // The date of a field's text, none when it is not a date.
   std::optional<Fecha> FechaDe(int indice) const;
   // A click on "Aceptar" that did not take the focus (its access key): the

@@ -13,8 +13,12 @@
 #include "../platform/Texto.h"
 #include "Escritor.h"
 #include "Exportadores.h"
+#include "Bases.h"
+#include "Busquedas.h"
+#include "Filas.h"
 #include "Motor.h"
 #include "Registros.h"
+#include "Revision.h"
 
 namespace velorina {
 
@@ -84,67 +88,57 @@ Columnas BuscaColumnas(Guardia& g, Recordset& rs, bool egresos) {
   return c;
 }
 
-// One run of the export. Everything it opens is released by its destructors.
-class Corrida {
+// The accounting engine: the movement lines of a voucher kind, then the
+// payment lines where the kind has them.
+class MotorContable : public motor::Motor {
  public:
-  Corrida(ContextoExportacion& ctx, Interlocutor& interlocutor)
-      : ctx_(ctx), g_(interlocutor), zona_(ctx.CnnPar, ctx.filtro), agencias_(ctx.CnnPar) {}
+  MotorContable(ContextoExportacion& ctx, std::int16_t tipo, const std::string& ruta, const Fecha& FecIni,
+                const Fecha& FecFin)
+      : Motor(ctx, kTitulo, ruta, FecIni, FecFin), tipo_(tipo), zona_(ctx.CnnPar, ctx.filtro), agencias_(ctx.CnnPar) {}
 
-  ArchivoSalida& archivo() { return archivo_; }
-
-  void Ejecuta(std::int16_t tipo, const std::string& ruta, const Fecha& FecIni, const Fecha& FecFin) {
-    AtiendeCancelar(ctx_);
-    motor::AceptaReemplazo(g_, ctx_, kTitulo, ruta);
+ private:
+  void Abre() override {
     const MdMovi& cfg = ctx_.cfg;
-    const bool conZona = zona_.Activo();
-    motor::AbreBase(g_, cnnCon_, cfg, motor::NombreBase(cfg, "dbcon", FecIni), ctx_.previa);
-    if (conZona) motor::AbreBase(g_, cnnMov_, cfg, motor::NombreBase(cfg, "dbmov", FecIni), ctx_.previa);
+    conZona_ = zona_.Activo();
+    motor::AbreBase(g_, cnnCon_, cfg, motor::NombreBase(cfg, "dbcon", FecIni_), ctx_.previa);
+    if (conZona_) motor::AbreBase(g_, cnnMov_, cfg, motor::NombreBase(cfg, "dbmov", FecIni_), ctx_.previa);
     // The look-up tables come from CnnPar and the movements database while
     // the movement lines are opened on the accounting one.
-    motor::Precarga precarga([this, conZona] {
+    Adelanta([this] {
       agencias_.Prepara();
-      if (conZona) {
+      if (conZona_) {
         zona_.Prepara();
         documentos_.Prepara();
       }
     });
 
-    const Clase* clase = nullptr;
-    std::string fechas, sql;
-    g_.Paso([&] { clase = &ClaseDe(tipo); });
-    g_.Paso([&] { fechas = motor::CondicionFecha(cfg, FecIni, FecFin); });
-    g_.Paso([&] { sql = SqlMovimientos(clase ? *clase : ClaseDe(tipo), fechas); });
+    g_.Paso([&] { clase_ = &ClaseDe(tipo_); });
+    g_.Paso([&] { fechas_ = motor::CondicionFecha(cfg, FecIni_, FecFin_); });
+    g_.Paso([&] { sql_ = SqlMovimientos(clase_ ? *clase_ : ClaseDe(tipo_), fechas_); });
     // On a server the payments query is sorted there while the movement
     // lines are read.
-    std::optional<motor::ConsultaAdelantada> pagos;
-    if (clase && clase->egresos && !fechas.empty() && !EsJet(cfg))
-      pagos.emplace(cfg, motor::NombreBase(cfg, "dbcon", FecIni), SqlEgresos(fechas));
-    Recordset rs;
-    motor::Imprescindible(g_, [&] { rs.Open(sql, cnnCon_); });
-
-    motor::AbreSalida(g_, archivo_, ctx_, kTitulo, ruta);
-
-    precarga.Espera();
-    PrimeraPasada(rs, conZona);
-    rs.Close();
-
-    if (clase && clase->egresos) {
-      g_.Paso([&] { sql = SqlEgresos(fechas); });
-      if (!pagos || !pagos->Toma(sql, rs, cnnPagos_)) motor::Imprescindible(g_, [&] { rs.Open(sql, cnnCon_); });
-      Pagos(rs);
-      rs.Close();
-      cnnPagos_.Close();
-    }
-
-    cnnCon_.Close();
-    // The file is complete, and takes the place of the old one, only once
-    // its buffer is on disk.
-    AtiendeCancelar(ctx_);
-    motor::Imprescindible(g_, [&] { archivo_.Cierra(); });
-    if (conZona) cnnMov_.Close();
+    if (clase_ && clase_->egresos && !fechas_.empty() && !EsJet(cfg))
+      pagos_.emplace(cfg, motor::NombreBase(cfg, "dbcon", FecIni_), SqlEgresos(fechas_));
+    motor::Imprescindible(g_, [&] { rs_.Open(sql_, cnnCon_); });
   }
 
- private:
+  void Recorre() override {
+    PrimeraPasada(rs_, conZona_);
+    rs_.Close();
+    if (ctx_.revision) ctx_.revision->FinDePasada();
+
+    if (clase_ && clase_->egresos) {
+      g_.Paso([&] { sql_ = SqlEgresos(fechas_); });
+      if (!pagos_ || !pagos_->Toma(sql_, rs_, cnnPagos_)) motor::Imprescindible(g_, [&] { rs_.Open(sql_, cnnCon_); });
+      Pagos(rs_);
+      rs_.Close();
+      if (ctx_.revision) ctx_.revision->FinDePasada();
+      cnnPagos_.Close();
+    }
+    cnnCon_.Close();
+    if (conZona_) cnnMov_.Close();
+  }
+
   void PrimeraPasada(Recordset& rs, bool conZona) {
     if (!g_.Prueba([&] { return rs.RecordCount() > 0; })) return;
     const Columnas c = BuscaColumnas(g_, rs, false);
@@ -233,15 +227,22 @@ class Corrida {
     }
     registro_.clear();
     Importe importe;
-    ArmaRegistroContable(EntradaContable{*v[0], *v[1], *v[2], *v[3], *v[4], *v[5], *v[6], *v[7], *v[8], nit_, nombre_},
-                         registro_, g_, &importe);
-    if (!g_.Paso([&] { archivo_.EscribeLinea(registro_); })) {
-      ++ctx_.resumen.omitidos;
-      return;
-    }
-    LineaEscrita(ctx_);
+    const EntradaContable e{*v[0], *v[1], *v[2], *v[3], *v[4], *v[5], *v[6], *v[7], *v[8], nit_, nombre_};
+    ArmaRegistroContable(e, registro_, g_, &importe);
     Resumen& r = ctx_.resumen;
-    motor::Suma(r, importe.debito ? r.debitos : r.creditos, importe.monto);
+    if (Escribe(registro_, importe.debito ? r.debitos : r.creditos, importe.monto) && ctx_.revision)
+      Revisa(rs, c, e, importe);
+  }
+
+  // The record written, to the run's review. Its voucher number as read; a
+  // column not found counts as none (the review never asks).
+  void Revisa(Recordset& rs, const Columnas& c, const EntradaContable& e, const Importe& importe) {
+    const Valor* numero = &kNulo;
+    try {
+      if (c.num >= 0) numero = &rs.Campo(c.num);
+    } catch (const ErrorEjecucion&) {
+    }
+    ctx_.revision->Fila(e, *numero, importe);
   }
 
   // The NIT text of the row, "0" when blank.
@@ -282,15 +283,19 @@ class Corrida {
     return false;
   }
 
-  ContextoExportacion& ctx_;
-  Guardia g_;
+  const std::int16_t tipo_;
+  bool conZona_ = false;
+  const Clase* clase_ = nullptr;
+  std::string fechas_, sql_;
   Conexion cnnCon_;
   Conexion cnnPagos_;  // the accounting database again, for the payments query opened ahead
   Conexion cnnMov_;
+  Recordset rs_;  // after the connections it reads from
   motor::Documentos documentos_{cnnMov_};
   motor::ZonaClientes zona_;
   motor::Agencias agencias_;
-  ArchivoSalida archivo_;
+  // Opened ahead on a server; declared after the connections it may hand its own to.
+  std::optional<motor::ConsultaAdelantada> pagos_;
 
   // The current voucher.
   std::string tip_, cia_, tdc_, ciaDoc_;
@@ -305,10 +310,7 @@ class Corrida {
 
 bool GeneraContable(ContextoExportacion& ctx, std::int16_t tipo, const std::string& ruta, const Fecha& FecIni,
                     const Fecha& FecFin) {
-  motor::Medida medida(ctx, ruta, FecIni, FecFin);
-  Corrida corrida(ctx, medida.interlocutor());
-  medida.Corre(corrida.archivo(), [&] { corrida.Ejecuta(tipo, ruta, FecIni, FecFin); });
-  return ctx.resumen.desenlace == Desenlace::Escrito;
+  return motor::Genera<MotorContable>(ctx, tipo, ruta, FecIni, FecFin);
 }
 
 }  // namespace velorina

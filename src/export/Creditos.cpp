@@ -7,6 +7,9 @@
 #include "../platform/Texto.h"
 #include "Escritor.h"
 #include "Exportadores.h"
+#include "Bases.h"
+#include "Busquedas.h"
+#include "Filas.h"
 #include "Motor.h"
 #include "Registros.h"
 
@@ -26,42 +29,32 @@ const Valor kNulo;
 
 constexpr const char* kTitulo = "Archivo de Créditos";
 
-class Corrida {
+// The credits engine: the invoices, one line each.
+class MotorCreditos : public motor::Motor {
  public:
-  Corrida(ContextoExportacion& ctx, Interlocutor& interlocutor)
-      : ctx_(ctx), g_(interlocutor), zona_(ctx.CnnPar, ctx.filtro), agencias_(ctx.CnnPar) {}
+  MotorCreditos(ContextoExportacion& ctx, const std::string& ruta, const Fecha& FecIni, const Fecha& FecFin)
+      : Motor(ctx, kTitulo, ruta, FecIni, FecFin), zona_(ctx.CnnPar, ctx.filtro), agencias_(ctx.CnnPar) {}
 
-  ArchivoSalida& archivo() { return archivo_; }
-
-  void Ejecuta(const std::string& ruta, const Fecha& FecIni, const Fecha& FecFin) {
-    AtiendeCancelar(ctx_);
-    motor::AceptaReemplazo(g_, ctx_, kTitulo, ruta);
+ private:
+  void Abre() override {
     const MdMovi& cfg = ctx_.cfg;
     // The look-up tables come from CnnPar while the invoices are opened.
-    motor::Precarga precarga([this] {
+    Adelanta([this] {
       agencias_.Prepara();
       if (zona_.Activo()) zona_.Prepara();
     });
-    motor::AbreBase(g_, cnnMov_, cfg, motor::NombreBase(cfg, "dbmov", FecIni), ctx_.previa);
+    motor::AbreBase(g_, cnnMov_, cfg, motor::NombreBase(cfg, "dbmov", FecIni_), ctx_.previa);
     std::string sql;
-    g_.Paso([&] { sql = SqlFacturas(motor::CondicionFecha(cfg, FecIni, FecFin)); });
-    Recordset rs;
-    motor::Imprescindible(g_, [&] { rs.Open(sql, cnnMov_); });
-
-    motor::AbreSalida(g_, archivo_, ctx_, kTitulo, ruta);
-
-    precarga.Espera();
-    if (g_.Prueba([&] { return rs.RecordCount() >= 1; })) Filas(rs);
-
-    rs.Close();
-    cnnMov_.Close();
-    // The file is complete, and takes the place of the old one, only once
-    // its buffer is on disk.
-    AtiendeCancelar(ctx_);
-    motor::Imprescindible(g_, [&] { archivo_.Cierra(); });
+    g_.Paso([&] { sql = SqlFacturas(motor::CondicionFecha(cfg, FecIni_, FecFin_)); });
+    motor::Imprescindible(g_, [&] { rs_.Open(sql, cnnMov_); });
   }
 
- private:
+  void Recorre() override {
+    if (g_.Prueba([&] { return rs_.RecordCount() >= 1; })) Filas(rs_);
+    rs_.Close();
+    cnnMov_.Close();
+  }
+
   struct Columnas {
     int num, cia, fec, cli, age, net;
   };
@@ -101,20 +94,13 @@ class Corrida {
     });
     linea_.clear();
     ArmaLineaCredito(EntradaCredito{*v[0], *v[1], *v[2], *v[3], cliente_, agencia_, nombre_}, redondeado_, linea_, g_);
-    if (!g_.Paso([&] { archivo_.EscribeLinea(linea_); })) {
-      ++ctx_.resumen.omitidos;
-      return;
-    }
-    LineaEscrita(ctx_);
-    motor::Suma(ctx_.resumen, ctx_.resumen.debitos, redondeado_);
+    Escribe(linea_, ctx_.resumen.debitos, redondeado_);
   }
 
-  ContextoExportacion& ctx_;
-  Guardia g_;
   Conexion cnnMov_;
+  Recordset rs_;  // after the connection it reads from
   motor::ZonaClientes zona_;
   motor::Agencias agencias_;
-  ArchivoSalida archivo_;
 
   std::string cliente_, agencia_, nombre_, linea_, aux_;
   Moneda redondeado_{};  // kept from one row to the next
@@ -123,10 +109,7 @@ class Corrida {
 }  // namespace
 
 bool GeneraCreditos(ContextoExportacion& ctx, const std::string& ruta, const Fecha& FecIni, const Fecha& FecFin) {
-  motor::Medida medida(ctx, ruta, FecIni, FecFin);
-  Corrida corrida(ctx, medida.interlocutor());
-  medida.Corre(corrida.archivo(), [&] { corrida.Ejecuta(ruta, FecIni, FecFin); });
-  return ctx.resumen.desenlace == Desenlace::Escrito;
+  return motor::Genera<MotorCreditos>(ctx, ruta, FecIni, FecFin);
 }
 
 }  // namespace velorina

@@ -15,33 +15,35 @@
 
 namespace velorina {
 
-// A connection opened ahead by the caller (while it opened CnnPar, so that
-// the two logins overlap): the run takes it when it opens the database of
-// the same connection string, and opens its own otherwise.
-struct ConexionPrevia {
-  std::string cadena;
-  Conexion cnn;
-};
+struct ConexionPrevia;  // Bases.h
+class Revision;         // Revision.h
 
-// What a run needs from its window besides its arguments.
+// What an engine needs besides its arguments, in three parts: what it reads,
+// where it reports while it goes, and what it leaves. The run layer
+// (Exportacion.h) makes it from a run's request and hooks, and reads the
+// results back; the tests drive the engines through it directly.
 struct ContextoExportacion {
+  // In.
   const MdMovi& cfg;          // the current settings
-  Conexion& CnnPar;           // the window's connection to the parameters database
+  Conexion& CnnPar;           // the connection to the parameters database
   FiltroZona filtro;
+  // Hooks.
   Interlocutor& interlocutor; // overwrite question and error prompt
-  long lineas = 0;            // out: lines written by the last run
-  // Optional: told the count every kLineasPorAvance lines written (the
-  // command line's progress display).
+  // Optional: told the count every kLineasPorAvance lines written.
   std::function<void(long)> avance{};
-  ConexionPrevia* previa = nullptr;  // optional
   // Optional: set from another thread (the window's Cancelar, an interrupt);
   // the run stops before its next record, as after Abort.
   const std::atomic<bool>* cancelar = nullptr;
-  Resumen resumen{};  // out: the last run's, once it finished
-  // Optional: an open descriptor written instead of the path (the command
-  // line's standard output); no question, no temporary file, left open.
-  // The path then only names it in messages.
+  // In, optional.
+  ConexionPrevia* previa = nullptr;
+  // An open descriptor written instead of the path (the command line's
+  // standard output); no question, no temporary file, left open. The path
+  // then only names it in messages.
   int descriptor = -1;
+  // Out.
+  Revision* revision = nullptr;  // optional: the accounting engine hands it every record written
+  long lineas = 0;     // lines written by the last run
+  Resumen resumen{};   // the last run's, once it finished
 };
 
 inline constexpr long kLineasPorAvance = 1024;

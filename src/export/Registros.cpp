@@ -1,6 +1,8 @@
 #include "Registros.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <new>
 
 #include "../platform/Errores.h"
@@ -92,23 +94,14 @@ void ArmaContable(const EntradaContable& e, D& r, G& g, Importe* importe = nullp
   Campo(g, r, [&] { AgregaRellenaIzq(EsBlanco(e.nit) ? std::string_view("0") : e.nit, 11, "0", r); });
 
   // Amount: the debit when it is above 0, else the credit, whatever it holds.
-  const bool debito = g.Prueba([&] { return ComoMoneda(e.MOV_DEB).diezmilesimas > 0; });
+  const bool debito = g.Prueba([&] { return VaAlDebito(ComoMoneda(e.MOV_DEB)); });
   Campo(g, r, [&] { r.push_back(debito ? 'D' : 'C'); });
   Moneda monto;
   g.Paso([&] { monto = ComoMoneda(debito ? e.MOV_DEB : e.MOV_CRE); });
   if (importe) *importe = {debito, monto};
-  std::string plano;  // short: stays in the small-string buffer
-  PartesDecimalesVista partes{"0", "0"};
-  g.Paso([&] {
-    plano.clear();
-    AgregaTextoPlano(monto, plano);
-    partes = SeparaDecVista(plano);
-  });
-  Campo(g, r, [&] { AgregaRellenaIzq(partes.ParteEntera, 13, "0", r); });
-  Campo(g, r, [&] {
-    r.append(partes.ParteDecimal);
-    r.append(2 - std::min<std::size_t>(2, Largo(partes.ParteDecimal)), '0');
-  });
+  const CamposImporte campos = CamposDelImporte(monto);
+  Campo(g, r, [&] { r.append(campos.entero, sizeof campos.entero); });
+  Campo(g, r, [&] { r.append(campos.decimales, sizeof campos.decimales); });
 
   Campo(g, r, [&] { AgregaAjustaDer(Vista(e.MOV_TIP, tmp), 3, r); });
   Campo(g, r, [&] { AgregaRellenaIzq(Vista(e.MOV_AGE, tmp), 4, "0", r); });
@@ -169,7 +162,73 @@ void ArmaEn(std::string& destino, Arma&& arma) {
   destino.append(r.vista());
 }
 
+// The integer part's text of `monto` written backwards from `fin`: its digits
+// and "-" when negative. Returns where it starts.
+char* TextoEntero(Moneda monto, char* fin) noexcept {
+  const std::int64_t v = monto.diezmilesimas;
+  // |INT64_MIN| does not fit: the unsigned magnitude.
+  std::uint64_t entero = (v < 0 ? 0 - static_cast<std::uint64_t>(v) : static_cast<std::uint64_t>(v)) / 10000;
+  char* p = fin;
+  do {
+    *--p = static_cast<char>('0' + entero % 10);
+    entero /= 10;
+  } while (entero);
+  if (v < 0) *--p = '-';
+  return p;
+}
+
+std::uint64_t Magnitud(Moneda m) noexcept {
+  return m.diezmilesimas < 0 ? 0 - static_cast<std::uint64_t>(m.diezmilesimas)
+                             : static_cast<std::uint64_t>(m.diezmilesimas);
+}
+
 }  // namespace
+
+CamposImporte CamposDelImporte(Moneda monto) noexcept {
+  CamposImporte c;
+  char buf[24];
+  char* fin = buf + sizeof buf;
+  const char* p = TextoEntero(monto, fin);
+  const auto largo = static_cast<std::size_t>(fin - p);
+  c.cortado = largo > sizeof c.entero;
+  if (c.cortado) {
+    std::memcpy(c.entero, p, sizeof c.entero);
+  } else {
+    std::memset(c.entero, '0', sizeof c.entero - largo);
+    std::memcpy(c.entero + sizeof c.entero - largo, p, largo);
+  }
+  const std::uint64_t centesimas = Magnitud(monto) % 10000 / 100;
+  c.decimales[0] = static_cast<char>('0' + centesimas / 10);
+  c.decimales[1] = static_cast<char>('0' + centesimas % 10);
+  return c;
+}
+
+bool ImporteCortado(Moneda monto) noexcept {
+  // 13 characters: 13 digits, or the sign and 12.
+  const std::uint64_t entero = Magnitud(monto) / 10000;
+  return entero >= (monto.diezmilesimas < 0 ? 1'000'000'000'000ull : 10'000'000'000'000ull);
+}
+
+Moneda MontoEscrito(Moneda monto) noexcept {
+  if (!ImporteCortado(monto)) {
+    // Whole, cut to hundredths: no text needed.
+    const std::uint64_t m = Magnitud(monto);
+    const auto v = static_cast<std::int64_t>(m - m % 100);
+    return {monto.diezmilesimas < 0 ? -v : v};
+  }
+  char buf[24];
+  char* const fin = buf + sizeof buf;
+  const char* p = TextoEntero(monto, fin);
+  const bool negativo = *p == '-';
+  if (negativo) ++p;
+  // The digits the field keeps: 13 characters, the sign among them. At most
+  // 13 digits, so the amount below stays in range.
+  const char* hasta = std::min<const char*>(fin, p + (negativo ? 12 : 13));
+  std::int64_t entero = 0;
+  for (; p < hasta; ++p) entero = entero * 10 + (*p - '0');
+  const auto v = entero * 10000 + static_cast<std::int64_t>(Magnitud(monto) % 10000 / 100 * 100);
+  return {negativo ? -v : v};
+}
 
 void ArmaRegistroContable(const EntradaContable& e, std::string& registro, Guardia& g, Importe* importe) {
   ArmaEn(registro, [&](Renglon& r) {

@@ -30,6 +30,33 @@ struct Importe {
   bool debito = true;  // "D"; "C" otherwise
   Moneda monto{};
 };
+// The amount of an accounting line, one rule for the record builder and the
+// review of a run (Revision.h). The line is a debit when its debit is above
+// zero; otherwise a credit with MOV_CRE, whatever that holds (a line with
+// both above zero loses its credit).
+inline bool VaAlDebito(Moneda debito) { return debito.diezmilesimas > 0; }
+// The amount's two fields as the record holds them: the integer part ("-" in
+// front when negative) with zeros in front to 13 characters, and when it is
+// longer its first 13 (the last digits are lost); then two decimals, cut,
+// not rounded.
+struct CamposImporte {
+  char entero[13];
+  char decimales[2];
+  bool cortado;  // the integer part did not fit in 13 characters
+};
+CamposImporte CamposDelImporte(Moneda monto) noexcept;
+// Whether CamposDelImporte cuts the integer part, without building the fields.
+bool ImporteCortado(Moneda monto) noexcept;
+// The amount those two fields hold: `monto` cut to hundredths and, when the
+// integer part was cut, the digits kept (with the sign).
+Moneda MontoEscrito(Moneda monto) noexcept;
+// What a line with these debit and credit writes: debit or credit, and the
+// exact amount the fields are made from (before MontoEscrito's cut).
+inline Importe ImporteDeLinea(Moneda debito, Moneda credito) {
+  const bool d = VaAlDebito(debito);
+  return {d, d ? debito : credito};
+}
+
 // Appends the record (without line end) to `registro`. Each field is one guarded step:
 // a field whose step fails and is answered Ignore is missing from the record.
 // `importe`, when given, gets the record's amount.

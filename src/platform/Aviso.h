@@ -15,7 +15,6 @@
 // row for ever.
 #pragma once
 
-#include <deque>
 #include <exception>
 #include <memory>
 #include <new>
@@ -31,7 +30,8 @@ namespace velorina {
 enum class Respuesta { Abortar, Reintentar, Ignorar };
 
 // What the procedures ask the user. The windows answer with real message
-// boxes; tests and the command-line exporter answer in code.
+// boxes; the command-line exporter answers in code, tests from a script
+// (tests/support/InterlocutorGuion.h).
 class Interlocutor {
  public:
   virtual ~Interlocutor() = default;
@@ -107,43 +107,6 @@ class Guardia {
 
   Interlocutor& interlocutor_;
   std::vector<Omitido> omitidos_;
-};
-
-// Answers from a script, for tests and batch runs. Every prompt is recorded.
-// With the script used up, errors are answered with `porDefecto` and
-// questions with `siPorDefecto`.
-class InterlocutorGuion : public Interlocutor {
- public:
-  struct Aviso {
-    int numero;
-    std::string descripcion;
-  };
-  struct Pregunta {
-    std::string titulo;
-    std::string texto;
-  };
-
-  std::deque<Respuesta> respuestas;
-  std::deque<bool> siNo;
-  Respuesta porDefecto = Respuesta::Abortar;
-  bool siPorDefecto = false;
-  std::vector<Aviso> avisos;
-  std::vector<Pregunta> preguntas;
-
-  Respuesta AvisoError(int numero, const std::string& descripcion) override {
-    avisos.push_back({numero, descripcion});
-    if (respuestas.empty()) return porDefecto;
-    Respuesta r = respuestas.front();
-    respuestas.pop_front();
-    return r;
-  }
-  bool PreguntaSiNo(const std::string& titulo, const std::string& texto) override {
-    preguntas.push_back({titulo, texto});
-    if (siNo.empty()) return siPorDefecto;
-    bool r = siNo.front();
-    siNo.pop_front();
-    return r;
-  }
 };
 
 }  // namespace velorina

@@ -28,6 +28,8 @@ extern const char* const kNulo;
 // The command line's help, where it differs: the user's settings file, what
 // interrupts a run, and the exit status it then leaves.
 extern const char* const kAyudaIniUsuario;
+// Where the export history is, as the help names it.
+extern const char* const kAyudaHistorial;
 extern const char* const kAyudaInterrupciones;
 extern const char* const kAyudaEstadoInterrumpido;
 
@@ -51,6 +53,7 @@ struct Info {
   unsigned modo = 0;    // permission bits
   std::int64_t tamano = 0;
   bool propio = false;  // the file belongs to this process's user and its mode may be changed
+  bool oculto = false;  // hidden: a name starting with a dot, or Windows' H attribute (not known from a descriptor)
 };
 int Consulta(const std::string& ruta, Info& info);
 int ConsultaFd(int fd, Info& info);
@@ -80,6 +83,10 @@ std::string CarpetaPersonal();
 // The folder where the user's settings go, "" when unknown: XDG_CONFIG_HOME
 // (absolute) or ~/.config; %APPDATA%.
 std::string CarpetaAjustes();
+// The folder where the program keeps the user's data (the export history),
+// "" when unknown: XDG_DATA_HOME (absolute) or ~/.local/share; %LOCALAPPDATA%.
+// The program's own folder goes under it ("velorina"); --ini never moves it.
+std::string CarpetaDatos();
 // The program's arguments after its name, in UTF-8 (Windows hands `argv` in
 // the ANSI code page: the wide command line is read instead).
 std::vector<std::string> Argumentos(int argc, char** argv);

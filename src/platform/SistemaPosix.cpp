@@ -21,6 +21,7 @@ namespace velorina::sistema {
 const int kErrCuota = EDQUOT;
 const char* const kNulo = "/dev/null";
 const char* const kAyudaIniUsuario = "~/.config/velorina/movi.ini";
+const char* const kAyudaHistorial = "~/.local/share/velorina/historial.txt";
 const char* const kAyudaInterrupciones = "Ctrl+C, SIGTERM o SIGHUP";
 const char* const kAyudaEstadoInterrumpido = "interrumpido por una\nseñal, el de esa señal.";
 
@@ -67,6 +68,8 @@ int Consulta(const std::string& ruta, Info& info) {
   struct stat st;
   if (::stat(ruta.c_str(), &st) != 0) return -1;
   Llena(st, info);
+  const std::size_t barra = ruta.find_last_of('/');
+  info.oculto = ruta.compare(barra == std::string::npos ? 0 : barra + 1, 1, ".") == 0;
   return 0;
 }
 
@@ -137,6 +140,13 @@ std::string CarpetaAjustes() {
   if (xdg && *xdg == '/') return xdg;
   const std::string home = CarpetaPersonal();
   return home.empty() ? std::string() : home + "/.config";
+}
+
+std::string CarpetaDatos() {
+  const char* xdg = std::getenv("XDG_DATA_HOME");
+  if (xdg && *xdg == '/') return xdg;
+  const std::string home = CarpetaPersonal();
+  return home.empty() ? std::string() : home + "/.local/share";
 }
 
 std::vector<std::string> Argumentos(int argc, char** argv) {

@@ -30,6 +30,7 @@ namespace velorina::sistema {
 const int kErrCuota = -1;
 const char* const kNulo = "NUL";
 const char* const kAyudaIniUsuario = "%APPDATA%\\velorina\\movi.ini";
+const char* const kAyudaHistorial = "%LOCALAPPDATA%\\velorina\\historial.txt";
 const char* const kAyudaInterrupciones = "Ctrl+C o cerrar la consola";
 const char* const kAyudaEstadoInterrumpido = "interrumpido con\nCtrl+C o al cerrar la consola, 0xC000013A.";
 
@@ -159,6 +160,7 @@ int Consulta(const std::string& ruta, Info& info) {
     info.modo = (a.dwFileAttributes & FILE_ATTRIBUTE_READONLY) ? 0444 : 0666;
     info.tamano = static_cast<std::int64_t>((static_cast<std::uint64_t>(a.nFileSizeHigh) << 32) | a.nFileSizeLow);
     info.propio = false;
+    info.oculto = (a.dwFileAttributes & FILE_ATTRIBUTE_HIDDEN) != 0;
     return 0;
   }
   const DWORD error = ::GetLastError();
@@ -272,6 +274,8 @@ std::string CarpetaPersonal() {
 }
 
 std::string CarpetaAjustes() { return Entorno("APPDATA").value_or(""); }
+
+std::string CarpetaDatos() { return Entorno("LOCALAPPDATA").value_or(""); }
 
 std::vector<std::string> Argumentos(int, char**) {
   std::vector<std::string> args;

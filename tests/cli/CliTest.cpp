@@ -162,7 +162,7 @@ TEST_F(Cli, MensajesYEstados) {
   };
   const std::string uso = ". Use --help para ver el uso.\n";
   const std::vector<Caso> casos = {
-      {"sin orden", {}, 2, "velorina-export: falta la orden (comprobantes, creditos o conexion)" + uso},
+      {"sin orden", {}, 2, "velorina-export: falta la orden (comprobantes, creditos, conexion o historial)" + uso},
       {"orden desconocida", {"listar"}, 2, "velorina-export: orden desconocida: 'listar'" + uso},
       {"opción desconocida", Orden("comprobantes", {"--todo"}), 2, "velorina-export: opción desconocida: '--todo'" + uso},
       {"falta valor", {"creditos", "--desde"}, 2, "velorina-export: falta el valor de --desde" + uso},
@@ -499,8 +499,11 @@ TEST_F(Cli, AvanceSoloEnTerminal) {
                                               "descuadre de 2.100,0000, ");
   ASSERT_NE(resumen, std::string::npos) << t.pantalla;
   EXPECT_EQ(t.pantalla.substr(resumen - 4, 4), "\r\033[K") << t.pantalla;
-  EXPECT_TRUE(t.pantalla.ends_with(" s — " + salida_ + "\r\n")) << t.pantalla;
-  EXPECT_EQ(t.pantalla.find('\n'), t.pantalla.size() - 1);
+  // Then the review of its vouchers (one line each, every one a debit).
+  const std::string revision =
+      "velorina-export: Revisión: 2.100 comprobantes no cuadran en el archivo (ninguno cuadra en la base)\r\n";
+  EXPECT_TRUE(t.pantalla.ends_with(" s — " + salida_ + "\r\n" + revision)) << t.pantalla;
+  EXPECT_EQ(t.pantalla.find('\n'), t.pantalla.size() - revision.size() - 1);
 
   Salida s = Corre(args);
   EXPECT_EQ(s.estado, 0);
@@ -518,7 +521,10 @@ TEST_F(Cli, ResumenYSalidaEstandar) {
   const std::string inicio =
       "Archivo de Contabilidad: 2 registros, débitos 152,0000, créditos 0,0000, descuadre de 152,0000, ";
   EXPECT_EQ(s.err.rfind(inicio, 0), 0u) << s.err;
-  EXPECT_TRUE(s.err.ends_with(" s — " + salida_ + "\n")) << s.err;
+  EXPECT_TRUE(s.err.ends_with(" s — " + salida_ +
+                              "\nvelorina-export: Revisión: 2 comprobantes no cuadran en el archivo (ninguno "
+                              "cuadra en la base)\n"))
+      << s.err;
 
   s = Corre(Orden("creditos", {"--resumen", "--reemplazar"}));
   EXPECT_EQ(s.err.rfind("Archivo de Créditos: 1 registro, total neto 1.500,0000, ", 0), 0u) << s.err;

@@ -20,6 +20,7 @@
 #include "export/Exportadores.h"
 #include "platform/Texto.h"
 #include "platform/db/Conexion.h"
+#include "InterlocutorGuion.h"
 
 namespace velorina {
 namespace {
@@ -60,7 +61,7 @@ prueba::Fixtura Datos(int n, int nulo) {
   return f;
 }
 
-class Corrida : public ::testing::Test {
+class UnaCorrida : public ::testing::Test {
  protected:
   void Carga(int n, int nulo = 0) {
     cfg_ = prueba::CreaDatosSqlite(Datos(n, nulo), datos_.ruta());
@@ -96,7 +97,7 @@ Sumas SumaArchivo(const std::string& bytes, std::size_t largo, int signo, std::s
 }
 
 // The summary's totals are those of the amounts in the file.
-TEST_F(Corrida, ResumenConLosImportesDelArchivo) {
+TEST_F(UnaCorrida, ResumenConLosImportesDelArchivo) {
   Carga(2500);
   ContextoExportacion ctx = Contexto();
   ASSERT_TRUE(GeneraContable(ctx, Todos, salida_, {2026, 3, 1}, {2026, 3, 31}));
@@ -157,7 +158,7 @@ TEST(Resumen, Texto) {
 
 // Cancelled from another thread mid-run, or aborted at a prompt after the
 // file was opened: the old file as it was, and no temporary file left.
-TEST_F(Corrida, CanceladaDejaElArchivoAnterior) {
+TEST_F(UnaCorrida, CanceladaDejaElArchivoAnterior) {
   Carga(3000);
   for (bool contable : {true, false}) {
     SCOPED_TRACE(contable ? "contable" : "créditos");
@@ -185,7 +186,7 @@ TEST_F(Corrida, CanceladaDejaElArchivoAnterior) {
   EXPECT_TRUE(guion_.avisos.empty());
 }
 
-TEST_F(Corrida, AbortadaDejaElArchivoAnterior) {
+TEST_F(UnaCorrida, AbortadaDejaElArchivoAnterior) {
   Carga(3000, 2000);
   prueba::Escribe(salida_, "previo");
   guion_.siNo = {true};
@@ -202,7 +203,7 @@ TEST_F(Corrida, AbortadaDejaElArchivoAnterior) {
 // Omitir to the open of the output (its folder is missing): the run cannot
 // write anything, so it ends there, not written, after that one prompt; it
 // never reports records for a file that does not exist. A new run asks again.
-TEST_F(Corrida, OmitirAlAbrirNoEscribe) {
+TEST_F(UnaCorrida, OmitirAlAbrirNoEscribe) {
   Carga(50);
   const std::string ruta = datos_.ruta() + "/no-existe/salida.txt";
   guion_.porDefecto = Respuesta::Ignorar;
@@ -223,7 +224,7 @@ TEST_F(Corrida, OmitirAlAbrirNoEscribe) {
 
 // Omitir to putting the file in place (the path became a folder while the
 // run wrote): not written, the temporary file removed, the folder as it is.
-TEST_F(Corrida, OmitirAlPonerloEnSuLugarNoEscribe) {
+TEST_F(UnaCorrida, OmitirAlPonerloEnSuLugarNoEscribe) {
   Carga(3000);
   guion_.porDefecto = Respuesta::Ignorar;
   ContextoExportacion ctx = Contexto();
@@ -272,7 +273,7 @@ TEST(Resumen, Desenlace) {
 
 // The summary's time is the export's own: the time the replace question
 // waited for its answer is kept apart.
-TEST_F(Corrida, ElTiempoNoCuentaLaEspera) {
+TEST_F(UnaCorrida, ElTiempoNoCuentaLaEspera) {
   Carga(10);
   prueba::Escribe(salida_, "previo");
   struct Lento : InterlocutorGuion {
@@ -388,7 +389,7 @@ std::vector<std::string> TemporalesEnTmp(const std::string& nombre) {
 // Cancelled mid-run or aborted, the file is as it was; with no temporary
 // folder either, the run asks before writing in place and, without a Yes,
 // leaves it as it was. Run as another user: root passes over permissions.
-TEST_F(Corrida, CarpetaQueNoAdmiteArchivosNuevos) {
+TEST_F(UnaCorrida, CarpetaQueNoAdmiteArchivosNuevos) {
   Carga(3000);
   const std::string referencia = datos_.ruta() + "/referencia.txt";
   {
@@ -461,7 +462,7 @@ TEST_F(Corrida, CarpetaQueNoAdmiteArchivosNuevos) {
 
 // On Access files a range into the next year reads the first year's files;
 // the summary says which year's movements were not read.
-TEST_F(Corrida, AvisoDelAnioNoLeido) {
+TEST_F(UnaCorrida, AvisoDelAnioNoLeido) {
   Carga(3);
   ContextoExportacion ctx = Contexto();
   EXPECT_TRUE(GeneraContable(ctx, Todos, salida_, {2026, 12, 1}, {2027, 1, 31}));

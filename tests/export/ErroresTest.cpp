@@ -4,13 +4,22 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#ifndef _WIN32
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
+#include <climits>
+#include <cstdlib>
 #include <functional>
-#include <new>
+#include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "Fixtura.h"
+#include "InterlocutorGuion.h"
 #include "export/Campos.h"
 #include "export/Escritor.h"
 #include "export/Exportadores.h"
@@ -56,11 +65,9 @@ TEST(Errores, CadaNumeroEnCastellanoConSuRuta) {
       {5, "Argumento o llamada a procedimiento no válida", "", [] { RellenaIzq("x", -1, "0"); }},
       {6, "Desbordamiento", "", [] { ComoEntero32(Valor(std::int64_t{1} << 40)); }},
       {6, "Desbordamiento", "", [] { LeeMoneda("99999999999999999999"); }},
-      {7, "Memoria insuficiente", "", [] { throw std::bad_alloc(); }},
       {13, "No coinciden los tipos", "", [] { ComoEntero32(Valor("abc")); }},
       {52, "Nombre o número de archivo incorrecto", "", [&] { sinAbrir.EscribeLinea("x"); }},
       {53, "No se encontró el archivo", d + "/falta.txt", [&] { AbreArchivo(d + "/falta.txt", O_RDONLY); }},
-      {57, "Error de E/S en el dispositivo", d + "/archivo.txt", [&] { throw ErrorDeArchivo(EIO, d + "/archivo.txt"); }},
       {61, "Disco lleno", "/dev/full",
        [] {
          ArchivoSalida a;
@@ -68,10 +75,8 @@ TEST(Errores, CadaNumeroEnCastellanoConSuRuta) {
          a.EscribeLinea("x");
          a.Cierra();
        }},
-      {70, "Permiso denegado", d + "/archivo.txt", [&] { throw ErrorDeArchivo(EACCES, d + "/archivo.txt"); }},
       {75, "Error de acceso a la ruta o el archivo", d, [&] { ArchivoSalida().Abre(d); }},
       {76, "No se encontró la ruta de acceso", d + "/no/salida.txt", [&] { ArchivoSalida().Abre(d + "/no/salida.txt"); }},
-      {91, "Variable de objeto o de bloque With no establecida", "", [] { throw ErrorClasico(ErrVariableObjeto); }},
       {94, "Uso no válido de Null", "", [] { ComoTexto(Valor()); }},
       {3021, "BOF o EOF es True, o el registro actual se eliminó. La operación solicitada requiere un registro actual.", "",
        [&] {
@@ -93,6 +98,8 @@ TEST(Errores, CadaNumeroEnCastellanoConSuRuta) {
       {3709, "No se puede usar la conexión para realizar esta operación. Está cerrada o no es válida en este contexto.",
        "", [&] { rs.Open("SELECT 1", nuncaAbierta); }},
   };
+  // 7, 57 and 70 need a process of their own (below); 91 is raised by the
+  // zone lists of the export windows (tests/gui/ErroresTest.cpp).
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.numero);
     const auto aviso = Aviso(c.lanza);
@@ -106,6 +113,123 @@ TEST(Errores, CadaNumeroEnCastellanoConSuRuta) {
     EXPECT_NE(std::string(DescripcionClasica(n)), DescripcionClasica(1)) << n;
   EXPECT_EQ(std::string(DescripcionClasica(1)), "Error definido por la aplicación o el objeto");
 }
+
+#ifndef _WIN32
+// Sanitizers replace the allocator, and theirs ends the program when memory
+// runs out instead of raising std::bad_alloc.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define VELORINA_ASIGNADOR_AJENO 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
+#define VELORINA_ASIGNADOR_AJENO 1
+#endif
+#endif
+
+// An error that needs a limit, an identity or a device of its own, raised
+// in a child process: `prepara` sets it up there and gives the path the
+// message will name ("" for none), `lanza` is the program's code.
+struct CasoAparte {
+  int numero;
+  const char* descripcion;
+  std::function<std::optional<std::string>()> prepara;
+  std::function<void(const std::string&)> lanza;
+};
+
+// The child's prompt and path, through a pipe: "ruta\nnumero\ndescripcion".
+struct Resultado {
+  std::string ruta;
+  InterlocutorGuion::Aviso aviso{0, ""};
+};
+
+std::optional<Resultado> EnOtroProceso(const CasoAparte& c) {
+  int tubo[2];
+  if (::pipe(tubo) != 0) return std::nullopt;
+  const int estado = prueba::EnProcesoHijo([&] {
+    ::close(tubo[0]);
+    const std::optional<std::string> ruta = c.prepara();
+    if (!ruta) return 10;
+    const auto a = Aviso([&] { c.lanza(*ruta); });
+    const std::string texto = *ruta + "\n" + std::to_string(a.numero) + "\n" + a.descripcion;
+    return ::write(tubo[1], texto.data(), texto.size()) == static_cast<ssize_t>(texto.size()) ? 0 : 11;
+  });
+  ::close(tubo[1]);
+  std::string leido;
+  char trozo[512];
+  for (ssize_t n; (n = ::read(tubo[0], trozo, sizeof trozo)) > 0;) leido.append(trozo, static_cast<std::size_t>(n));
+  ::close(tubo[0]);
+  EXPECT_EQ(estado, 0) << "el proceso aparte no llegó a lanzar el error";
+  if (estado != 0) return std::nullopt;
+  std::istringstream in(leido);
+  Resultado r;
+  std::string numero;
+  std::getline(in, r.ruta);
+  std::getline(in, numero);
+  std::getline(in, r.aviso.descripcion, '\0');
+  r.aviso.numero = std::atoi(numero.c_str());
+  return r;
+}
+
+TEST(Errores, LosQueNecesitanUnProcesoAparte) {
+  prueba::DirTemporal dir{"errores-aparte"};
+  const std::string d = dir.ruta();
+  const std::string cerrado = d + "/cerrado ñ.txt";
+  prueba::Escribe(cerrado, "x");
+  ::chmod(d.c_str(), 0755);
+  ::chmod(cerrado.c_str(), 0);
+  int maestro = -1;
+  const std::vector<CasoAparte> casos = {
+#ifndef VELORINA_ASIGNADOR_AJENO
+      // A blank field as wide as an int allows, with the address space
+      // limited to what the process holds plus 256 MB.
+      {7, "Memoria insuficiente",
+       [] () -> std::optional<std::string> {
+         const std::string statm = prueba::Lee("/proc/self/statm");
+         const unsigned long long paginas = std::strtoull(statm.c_str(), nullptr, 10);
+         if (paginas == 0) return std::nullopt;
+         const rlimit lim{paginas * static_cast<unsigned long long>(::sysconf(_SC_PAGESIZE)) + (256ull << 20),
+                          RLIM_INFINITY};
+         if (::setrlimit(RLIMIT_AS, &lim) != 0) return std::nullopt;
+         return std::string();
+       },
+       [](const std::string&) { RellenaIzq("", INT_MAX, "0"); }},
+#endif
+      // A terminal whose other end has gone: its writes fail with EIO.
+      {57, "Error de E/S en el dispositivo",
+       [&]() -> std::optional<std::string> {
+         maestro = ::posix_openpt(O_RDWR | O_NOCTTY);
+         if (maestro < 0 || ::grantpt(maestro) != 0 || ::unlockpt(maestro) != 0) return std::nullopt;
+         const char* esclavo = ::ptsname(maestro);
+         if (esclavo == nullptr) return std::nullopt;
+         return std::string(esclavo);
+       },
+       [&](const std::string& ruta) {
+         ArchivoSalida a;
+         a.Abre(ruta);
+         ::close(maestro);
+         a.EscribeLinea("x");
+         a.Cierra();
+       }},
+      // A file whose mode lets nobody read it, opened by another user than
+      // root (root passes over permission bits).
+      {70, "Permiso denegado",
+       [&]() -> std::optional<std::string> {
+         if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) return std::nullopt;
+         return cerrado;
+       },
+       [](const std::string& ruta) { AbreArchivo(ruta, O_RDONLY); }},
+  };
+  for (const CasoAparte& c : casos) {
+    SCOPED_TRACE(c.numero);
+    const std::optional<Resultado> r = EnOtroProceso(c);
+    if (!r) continue;
+    EXPECT_EQ(r->aviso.numero, c.numero);
+    const std::string esperada =
+        r->ruta.empty() ? c.descripcion : std::string(c.descripcion) + ": '" + r->ruta + "'";
+    EXPECT_EQ(r->aviso.descripcion, esperada);
+  }
+  ::chmod(cerrado.c_str(), 0644);
+}
+#endif
 
 // An export to a path whose folder is missing names the file in its prompt.
 TEST(Errores, LaExportacionNombraElArchivo) {

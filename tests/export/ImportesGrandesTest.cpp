@@ -10,6 +10,7 @@
 #include "Fixtura.h"
 #include "export/Exportadores.h"
 #include "platform/db/Conexion.h"
+#include "InterlocutorGuion.h"
 
 namespace velorina {
 namespace {

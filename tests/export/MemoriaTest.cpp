@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "Fixtura.h"
-#include "export/Motor.h"
+#include "export/Busquedas.h"
+#include "platform/Texto.h"
+#include "InterlocutorGuion.h"
 
 namespace velorina {
 namespace {
@@ -129,7 +131,52 @@ TEST(MemoriaServidor, AgenciasSinMayusculasComoLaConsulta) {
   EXPECT_TRUE(guion.avisos.empty());
 }
 
+// Whether the real NIT query lets a client through the filter: no row, or
+// NIT_CLI 0 or Null, passes; otherwise its sub-zone or its zone, trimmed,
+// must match a ticked box.
+bool ConsultaZona(Conexion& cnn, const FiltroZona& filtro, const std::string& nit) {
+  Recordset rs;
+  rs.Open("SELECT NIT_NOM,NIT_CLI,NIT_ZON,NIT_SUB FROM NIT WHERE NIT_NIT=?", cnn, {Valor(std::string(Trim(nit)))});
+  if (rs.RecordCount() == 0) return true;
+  if (EsNuloOCero(rs.Campo("NIT_CLI"))) return true;
+  const std::string zona = TextoONulo(rs.Campo("NIT_ZON")), subzona = TextoONulo(rs.Campo("NIT_SUB"));
+  return (filtro.subzona && Trim(subzona) == Trim(filtro.codSubzona)) ||
+         (filtro.zona && Trim(zona) == Trim(filtro.codZona));
+}
+
+// The engine's zone decisions against the real query, twice (the second
+// time from memory), for NITs in other case, with blanks and leading zeros.
+void ZonaComoLaConsulta(Conexion& cnn, const FiltroZona& filtro) {
+  InterlocutorGuion guion;
+  Guardia g(guion);
+  motor::ZonaClientes zona(cnn, filtro);
+  const std::vector<std::string> nits = {"100", " 100 ", "0100", "100 ", "200", "300", "400", "400 ", " 400",
+                                         "500", "999", "", "ñ", "abc", "ABC"};
+  for (int vuelta = 0; vuelta < 2; ++vuelta)
+    for (const std::string& nit : nits) {
+      SCOPED_TRACE("[" + nit + "]");
+      bool escribe = !ConsultaZona(cnn, filtro, nit);
+      zona.Decide(g, nit, escribe);
+      EXPECT_EQ(escribe, ConsultaZona(cnn, filtro, nit));
+    }
+  EXPECT_TRUE(guion.avisos.empty());
+}
+
 TEST_P(Memoria, ZonaComoLaConsulta) {
+  const FiltroZona filtros[] = {
+      {true, "01", true, "021"},  // zone 01 or sub-zone 021
+      {false, "", true, "011"},   // sub-zone 011 alone
+      {true, "03", false, ""},    // zone 03 alone
+      {true, " 01 ", false, ""},  // a code with blanks around it
+      {true, "ZZ", true, "ZZZ"},  // nothing matches
+  };
+  for (const FiltroZona& f : filtros) {
+    SCOPED_TRACE(f.codZona + "/" + f.codSubzona);
+    ZonaComoLaConsulta(cnn_, f);
+  }
+}
+
+TEST_P(Memoria, ZonaDecideLoEsperado) {
   InterlocutorGuion guion;
   Guardia g(guion);
   struct Caso {

@@ -18,6 +18,7 @@
 #include "platform/Sistema.h"
 #include "platform/Texto.h"
 #include "platform/db/Conexion.h"
+#include "InterlocutorGuion.h"
 
 namespace velorina {
 namespace {

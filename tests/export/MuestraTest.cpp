@@ -14,6 +14,7 @@
 #include "Fixtura.h"
 #include "Muestra.h"
 #include "export/Exportadores.h"
+#include "InterlocutorGuion.h"
 
 namespace velorina {
 namespace {

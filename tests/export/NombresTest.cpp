@@ -13,10 +13,12 @@
 
 #include "Fixtura.h"
 #include "export/Escritor.h"
-#include "export/Motor.h"
+#include "export/Medida.h"
+#include "export/Salida.h"
 #include "platform/Sistema.h"
 #include "platform/Texto.h"
 #include "platform/db/Conexion.h"
+#include "InterlocutorGuion.h"
 
 namespace velorina {
 namespace {

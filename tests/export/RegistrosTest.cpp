@@ -7,6 +7,7 @@
 #include "export/Registros.h"
 #include "platform/Errores.h"
 #include "platform/Texto.h"
+#include "InterlocutorGuion.h"
 
 using namespace velorina;
 

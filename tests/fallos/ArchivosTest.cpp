@@ -13,6 +13,7 @@
 
 #include "Comun.h"
 #include "platform/Errores.h"
+#include "InterlocutorGuion.h"
 
 namespace velorina::fallos {
 namespace {

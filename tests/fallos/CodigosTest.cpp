@@ -5,6 +5,7 @@
 
 #include "Comun.h"
 #include "platform/Texto.h"
+#include "InterlocutorGuion.h"
 
 namespace velorina::fallos {
 namespace {

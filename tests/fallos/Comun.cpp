@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 
 #include "Esquema.h"
+#include "InterlocutorGuion.h"
 
 namespace velorina::fallos {
 

@@ -13,6 +13,7 @@
 #include "export/Exportadores.h"
 #include "platform/Aviso.h"
 #include "platform/db/Conexion.h"
+#include "InterlocutorGuion.h"
 
 namespace velorina::fallos {
 

@@ -1,6 +1,7 @@
-// Bad data in the source databases: a Null where a value must be read, a
-// document number that is not a number or does not fit in 32 bits, and
-// codes holding quotes, ";", "--" or non-ASCII text.
+// Bad data in the source databases: a Null where a value must be read, or a
+// document number that is not a number or does not fit in 32 bits, in the
+// data files' SQLite stand-in and through the server path. Codes holding
+// quotes, ";", "--" or non-ASCII text: CodigosTest.cpp.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,6 +9,7 @@
 #include "Comun.h"
 #include "platform/Errores.h"
 #include "platform/Texto.h"
+#include "InterlocutorGuion.h"
 
 namespace velorina::fallos {
 namespace {

@@ -15,6 +15,7 @@
 #include "Comun.h"
 #include "platform/Errores.h"
 #include "platform/db/CadenaConexion.h"
+#include "InterlocutorGuion.h"
 
 namespace velorina::fallos {
 namespace {
@@ -107,6 +108,7 @@ TEST(Secretos, ErroresDeConexionSinClave) {
       SinSecretos(e.what());
     }
   }
+  VELORINA_SIN_PG_SALTA("sin el caso de la clave equivocada en el servidor");
 }
 
 // What the command-line exporter prints when the server cannot be reached.
@@ -190,6 +192,7 @@ TEST(Secretos, ElMensajeNoDependeDeLaClave) {
     ASSERT_FALSE(mensajes.empty());
     for (const std::string& m : mensajes) EXPECT_EQ(m, mensajes[0]);
   }
+  VELORINA_SIN_PG_SALTA("solo la fuente ODBC que no existe");
 }
 
 }  // namespace

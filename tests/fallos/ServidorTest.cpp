@@ -15,6 +15,7 @@
 #include "Comun.h"
 #include "Rele.h"
 #include "platform/Errores.h"
+#include "InterlocutorGuion.h"
 
 namespace velorina::fallos {
 namespace {

@@ -15,6 +15,7 @@
 
 #include <QPainter>
 #include <QProgressBar>
+#include <QTableWidget>
 #include <QTimer>
 
 #include "Escritorio.h"
@@ -22,6 +23,7 @@
 #include "dialogs/FiltroZonas.h"
 #include "dialogs/FrmExport.h"
 #include "dialogs/FrmMovOpc.h"
+#include "dialogs/FrmRevision.h"
 #include "dialogs/RangoFechas.h"
 #include "export/Exportadores.h"
 #include "platform/Fecha.h"
@@ -29,6 +31,7 @@
 #include "platform/qt/CampoFecha.h"
 #include "platform/qt/DataCombo.h"
 #include "platform/qt/Twips.h"
+#include "InterlocutorGuion.h"
 
 namespace velorina::prueba {
 namespace {
@@ -584,6 +587,79 @@ TEST_F(Exportar, AceptarDesdeUnCampoDeFechaEscribeElNombreQueMuestra) {
 }
 
 #ifdef VELORINA_EXPORT
+// A voucher that balances in the database and not at hundredths, and a line
+// with both a debit and a credit: the window and the command line, on the
+// same run, say the same review and list the same rows; the history then
+// shows the export under the fields and in `velorina-export historial`.
+TEST_F(Exportar, LaRevisionYElHistorialComoEnLaLineaDeOrdenes) {
+  Fixtura datos = Datos();
+  const Valor centavo(*LeeMoneda("10.005")), doble(*LeeMoneda("20.01")), cero(Moneda::Entera(0));
+  for (auto& [tabla, filas] : datos.tablas)
+    if (tabla == "MOVIMIENTO")
+      filas = {V{"RC", 7, "01", Dia(2026, 3, 5), "110505", "15", "Pago", "800123", centavo, cero, "REC", "RC", "N"},
+               V{"RC", 7, "01", Dia(2026, 3, 5), "110510", "15", "Pago", "800123", centavo, cero, "REC", "RC", "N"},
+               V{"RC", 7, "01", Dia(2026, 3, 5), "130505", "15", "Pago", "800123", cero, doble, "REC", "RC", "N"},
+               V{"RC", 8, "01", Dia(2026, 3, 6), "110505", "16", "Pago", "800123", Pesos(5), Pesos(5), "REC", "RC",
+                 "N"}};
+  ConDatos(datos);
+  // A history of this test's own, which the command line reads too.
+  const QByteArray antes = qgetenv("XDG_DATA_HOME");
+  qputenv("XDG_DATA_HOME", QString::fromStdString(dir.ruta() + SEP + "datos del usuario").toUtf8());
+  struct Repone {
+    QByteArray valor;
+    ~Repone() { qputenv("XDG_DATA_HOME", valor); }
+  } repone{antes};
+  const std::string ini = dir.ruta() + SEP + "linea de órdenes.ini";
+  prueba::Escribe(ini, "{TYPE}=JET\r\n{SERVER}=" + dir.ruta() + SEP + "\r\n{DBNAME}=\r\n{USERNAME}=\r\n{PASSWORD}=\r\n");
+  Abre();
+  FrmExportacion* f = AbreVentana(MDIFormMovi::OpcComprobantes);
+  Escribe(f->Text1, QString::fromStdString(dir.ruta()));
+  Fechas(f, "01032026", "31032026");
+  EXPECT_FALSE(f->LabExportado->isVisible());
+  Escribe(f->Text2, "ventana.txt");
+  Acepta(f);
+  ASSERT_TRUE(f->CmdRevision->isVisible());
+  const QStringList ventana = f->LabResumen->toolTip().split(QLatin1Char('\n'));
+  ASSERT_EQ(ventana.size(), 2) << f->LabResumen->toolTip().toStdString();
+  EXPECT_EQ(ventana[1], QStringLiteral("Revisión: 2 comprobantes no cuadran en el archivo (2 cuadran en la base), "
+                                       "1 línea con débito y crédito"));
+  // The table behind the button.
+  int filasTabla = -1;
+  QTimer::singleShot(0, [&] {
+    auto* tabla = qobject_cast<FrmRevision*>(QApplication::activeModalWidget());
+    if (!tabla) return;
+    filasTabla = tabla->Tabla->rowCount();
+    tabla->CmdCerrar->click();
+  });
+  QTest::mouseClick(f->CmdRevision, Qt::LeftButton);
+  EXPECT_EQ(filasTabla, 3);  // the two vouchers, the line
+  // This very export, now in the history, shows under the fields.
+  EXPECT_TRUE(f->LabExportado->isVisible());
+  EXPECT_TRUE(f->LabExportado->toolTip().startsWith(QStringLiteral("Ya exportado: 01/03/2026–31/03/2026 el ")));
+  EXPECT_TRUE(f->LabExportado->toolTip().endsWith(QStringLiteral(" — ventana.txt")));
+
+  const QString csv = QString::fromStdString(dir.ruta() + SEP + "revisión.csv");
+  QProcess p;
+  p.start(QStringLiteral(VELORINA_EXPORT),
+          {"comprobantes", "--ini", QString::fromStdString(ini), "--desde", "01-03-2026", "--hasta", "31-03-2026",
+           "--salida", QString::fromStdString(dir.ruta() + SEP + "linea.txt"), "--revision", csv, "--resumen"});
+  ASSERT_TRUE(p.waitForFinished());
+  EXPECT_EQ(p.exitCode(), 0);
+  const QString error = QString::fromUtf8(p.readAllStandardError());
+  EXPECT_TRUE(error.contains(QStringLiteral("velorina-export: ") + ventana[1] + QLatin1Char('\n'))) << error.toStdString();
+  EXPECT_EQ(Lee("linea.txt"), Lee("ventana.txt"));
+  const QList<QByteArray> lineas = Lee("revisión.csv").split('\n');
+  EXPECT_EQ(lineas.size(), 1 + filasTabla + 1);  // the header, a row each, nothing after the last CR LF
+
+  QProcess h;
+  h.start(QStringLiteral(VELORINA_EXPORT), {"historial"});
+  ASSERT_TRUE(h.waitForFinished());
+  const QString listado = QString::fromUtf8(h.readAllStandardOutput());
+  EXPECT_EQ(listado.count(QLatin1Char('\n')), 2) << listado.toStdString();
+  EXPECT_TRUE(listado.contains(QStringLiteral("ventana.txt")));
+  EXPECT_TRUE(listado.contains(QStringLiteral("linea.txt")));
+}
+
 // An open window follows the settings: saved in "Opciones", or the file
 // changed on disk between two runs. Each next file is the command line's on
 // the directory the settings then name, never a mix of two.

@@ -9,6 +9,7 @@
 
 #include "Escritorio.h"
 #include "platform/qt/InterlocutorEnHilo.h"
+#include "InterlocutorGuion.h"
 
 namespace velorina::prueba {
 namespace {

@@ -234,8 +234,11 @@ TEST_F(Ventanas, ElRelojDelAvanceSeDetieneEnLaPregunta) {
     despues = c->Transcurrido();
   };
   CajaMensaje::guion().respuestas = {QMessageBox::No};
-  c = std::make_unique<Corrida>(Corrida::Parametros{cfg, {}, std::nullopt, ruta, {2026, 3, 1}, {2026, 3, 31}}, nullptr,
-                                aviso, &contexto, [&] { fin = true; });
+  Pedido pedido;
+  pedido.ruta = ruta;
+  pedido.desde = {2026, 3, 1};
+  pedido.hasta = {2026, 3, 31};
+  c = std::make_unique<Corrida>(Corrida::Parametros{cfg, pedido}, nullptr, aviso, &contexto, [&] { fin = true; });
   ASSERT_TRUE(Espera([&] { return fin; }));
   ASSERT_EQ(Cajas().size(), 1u);
   EXPECT_EQ(antes, despues);
@@ -287,9 +290,14 @@ TEST_F(Ventanas, ElResumenEnteroEnLaVentana) {
   EXPECT_TRUE(sub->rect().contains(f->geometry())) << f->geometry().bottom() << " " << sub->height();
   EXPECT_GT(f->height(), inicial.height());
   EXPECT_EQ(f->width(), inicial.width());
+  // The path, then the review of the sample's vouchers, beside its button.
   const QStringList lineas = l->text().split('\n');
-  ASSERT_EQ(lineas.size(), 2);
+  ASSERT_EQ(lineas.size(), 3);
   EXPECT_TRUE(lineas[1].endsWith("comprobantes.txt")) << lineas[1].toStdString();
+  EXPECT_TRUE(lineas[2].startsWith("Revisión: ")) << lineas[2].toStdString();
+  EXPECT_TRUE(f->CmdRevision->isVisible());
+  EXPECT_FALSE(l->geometry().intersects(f->CmdRevision->geometry()));
+  EXPECT_TRUE(f->rect().contains(f->CmdRevision->geometry()));
   Captura(marco.get(), "comprobantes-resumen-de-un-anio");
   // A short summary afterwards: the window back to its own size.
   CajaMensaje::guion() = {};

@@ -13,6 +13,7 @@
 #include "platform/Archivo.h"
 #include "platform/Aviso.h"
 #include "platform/Errores.h"
+#include "InterlocutorGuion.h"
 
 using namespace velorina;
 

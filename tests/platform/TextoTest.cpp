@@ -41,26 +41,40 @@ TEST(Cp1252, IdaYVueltaDeLos256Bytes) {
 }
 
 // The one UTF-16 decoder (Jet 4's text, ODBC's wide strings): pairs joined,
-// a lone surrogate U+FFFD, appended to what the string holds.
+// a lone surrogate U+FFFD, appended to what the string holds; and the way
+// back, unit by unit, where a lone surrogate comes back as U+FFFD.
 TEST(Texto, DeUtf16) {
-  const std::pair<std::u16string, std::string> casos[] = {
-      {u"", ""},
-      {u"añ€", "añ€"},
-      {u"a\U0001F600b", "a😀b"},
-      {{u'a', char16_t(0xD83D), u'b'}, "a\uFFFDb"},             // a high surrogate alone
-      {{char16_t(0xDE00), u'x'}, "\uFFFDx"},                    // a low one alone
-      {{u'x', char16_t(0xD83D)}, "x\uFFFD"},                    // a high one at the end
-      {{char16_t(0xD83D), char16_t(0xD83D), char16_t(0xDE00)}, "\uFFFD😀"},
+  struct Caso {
+    std::u16string utf16;
+    std::string utf8;
+    std::u16string vuelta;  // AgregaUtf16 of utf8
   };
-  for (const auto& [w, utf8] : casos) {
+  const Caso casos[] = {
+      {u"", "", u""},
+      {u"añ€", "añ€", u"añ€"},
+      {u"a\U0001F600b", "a😀b", {u'a', char16_t(0xD83D), char16_t(0xDE00), u'b'}},
+      {{u'a', char16_t(0xD83D), u'b'}, "a\uFFFDb", {u'a', char16_t(0xFFFD), u'b'}},  // a high surrogate alone
+      {{char16_t(0xDE00), u'x'}, "\uFFFDx", {char16_t(0xFFFD), u'x'}},                // a low one alone
+      {{u'x', char16_t(0xD83D)}, "x\uFFFD", {u'x', char16_t(0xFFFD)}},                // a high one at the end
+      {{char16_t(0xD83D), char16_t(0xD83D), char16_t(0xDE00)}, "\uFFFD😀",
+       {char16_t(0xFFFD), char16_t(0xD83D), char16_t(0xDE00)}},
+      {u"\u007F\u0080\u07FF\u0800\uFFFF", "\x7F\xC2\x80\xDF\xBF\xE0\xA0\x80\xEF\xBF\xBF",
+       u"\u007F\u0080\u07FF\u0800\uFFFF"},  // each width's edges
+      {u"\U00010000\U0010FFFF", "\xF0\x90\x80\x80\xF4\x8F\xBF\xBF", u"\U00010000\U0010FFFF"},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.utf8);
     std::string d = "<";
-    AgregaDeUtf16(w.data(), w.size(), d);
-    EXPECT_EQ(d, "<" + utf8);
-    std::basic_string<unsigned short> ida;  // and back, for valid text
-    AgregaUtf16(utf8, ida);
-    if (utf8.find("\uFFFD") == std::string::npos) {
-      EXPECT_EQ(ida.size(), w.size());
-    }
+    AgregaDeUtf16(c.utf16.data(), c.utf16.size(), d);
+    EXPECT_EQ(d, "<" + c.utf8);
+    // Appended after what the string holds, in the caller's own unit.
+    std::basic_string<unsigned short> ida(1, u'>');
+    AgregaUtf16(c.utf8, ida);
+    EXPECT_EQ(ida, std::basic_string<unsigned short>(1, u'>') +
+                       std::basic_string<unsigned short>(c.vuelta.begin(), c.vuelta.end()));
+    std::u16string ida16;
+    AgregaUtf16(c.utf8, ida16);
+    EXPECT_EQ(ida16, c.vuelta);
   }
 }
 

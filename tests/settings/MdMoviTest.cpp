@@ -17,6 +17,7 @@
 #include "platform/Errores.h"
 #include "platform/Texto.h"
 #include "settings/MdMovi.h"
+#include "InterlocutorGuion.h"
 
 using namespace velorina;
 

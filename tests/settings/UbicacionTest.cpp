@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "settings/MdMovi.h"
+#include "InterlocutorGuion.h"
 
 using namespace velorina;
 

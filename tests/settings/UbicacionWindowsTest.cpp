@@ -12,6 +12,7 @@
 #include "platform/Aviso.h"
 #include "platform/Sistema.h"
 #include "settings/MdMovi.h"
+#include "InterlocutorGuion.h"
 
 namespace velorina {
 namespace {

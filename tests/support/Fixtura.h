@@ -117,3 +117,16 @@ int NumeroDe(F&& f) {
         GTEST_SKIP() << "sin servidor PostgreSQL de prueba (source scripts/pg-server.sh)";   \
     }                                                                                        \
   } while (0)
+
+// At the end of a test whose server cases join its other ones only when the
+// test server runs: without it, the test is reported as skipped, saying what
+// ran (a failure under the test script).
+#define VELORINA_SIN_PG_SALTA(loQueCorrio)                                                   \
+  do {                                                                                       \
+    if (!::velorina::prueba::ServidorPg()) {                                                 \
+      if (::velorina::prueba::ServidorPgObligatorio())                                       \
+        FAIL() << "VELORINA_PG_REQUIRED=1 pero no hay servidor PostgreSQL de prueba";        \
+      else                                                                                   \
+        GTEST_SKIP() << "sin servidor PostgreSQL de prueba: " << loQueCorrio;                \
+    }                                                                                        \
+  } while (0)

@@ -49,6 +49,11 @@ if [ -n "${VELORINA_PG_DSN:-}" ]; then
     fi
   done
   formas+=(pg)
+elif [ "${VELORINA_PG_REQUIRED:-}" = 1 ]; then
+  echo "mismos-bytes: VELORINA_PG_REQUIRED=1 pero no hay servidor PostgreSQL de prueba" >&2
+  exit 1
+else
+  echo "mismos-bytes: sin servidor PostgreSQL de prueba (VELORINA_PG_DSN): solo los archivos de datos"
 fi
 
 # A zone and a sub-zone that have clients, from the SQLite stand-in.

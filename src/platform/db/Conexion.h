@@ -1,6 +1,8 @@
 // The database client: connections and read-only, forward-only recordsets
-// over the two providers (Access-file stand-in on SQLite, SQL Server path
-// over ODBC). No Qt here: the command-line exporter links it without a GUI.
+// over three providers, chosen by the connection string and the file's first
+// bytes: Jet (Access 97 to 2003 files, read by our own page reader under
+// SQLite's virtual tables), SQLite (the data files' stand-in) and ODBC (the
+// SQL Server path). No Qt here: the command-line exporter links it without a GUI.
 //
 // Errors raised by Open, a query or a read are ErrorEjecucion with the
 // provider's number and message. No message carries the password or the

@@ -12,6 +12,7 @@
 #include "platform/Errores.h"
 #include "platform/db/jet/ArchivoJet.h"
 #include "platform/db/jet/PaginaJet.h"
+#include "platform/db/jet/PaginaJet3.h"
 #include "platform/db/Conexion.h"
 
 namespace velorina {
@@ -508,6 +509,113 @@ TEST(JetDanado, CadaDanoDaUnErrorClaroYNingunFallo) {
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << c.nombre;
   }
 }
+
+// The same header checks and damage on a file of our own Jet writer, so that
+// a clone without the files Access saved still runs them: a Table1 of nine
+// columns, some of variable length, for each version.
+std::string Table1Propia(const std::string& ruta, datos::jet::VersionJet version) {
+  using datos::jet::TipoJet;
+  datos::jet::OpcionesJet o;
+  o.version = version;
+  datos::jet::ArchivoJet a(ruta, o);
+  const int t = a.Tabla("Table1", {{"A", TipoJet::Long},
+                                   {"B", TipoJet::Texto, 50},
+                                   {"C", TipoJet::Integer},
+                                   {"D", TipoJet::Currency},
+                                   {"E", TipoJet::FechaHora},
+                                   {"F", TipoJet::Texto, 20},
+                                   {"G", TipoJet::SiNo},
+                                   {"H", TipoJet::Memo},
+                                   {"I", TipoJet::Long}});
+  a.Fila(t, {1, "Núñez", 7, M("12.5"), "2026-03-01", "uno", 1, "memo corto", 10});
+  a.Fila(t, {2, "Peña", 8, M("-3"), "2026-03-02", "dos", 0, "otro", 20});
+  a.Termina();
+  return prueba::Lee(ruta);
+}
+
+// Table1's first data page and row in a file of either version.
+Sitio SitioDeTable1(const std::string& ruta, const jet::Decodificador& formato) {
+  jet::ArchivoJet a(ruta, formato);
+  for (const jet::TablaJet& t : a.Tablas()) {
+    if (t.nombre != "Table1") continue;
+    jet::MapaPaginas mapa(a, t.mapa);
+    jet::Pagina buffer;
+    for (std::uint32_t n = mapa.Siguiente(); n != 0; n = mapa.Siguiente()) {
+      jet::Bytes p = a.Lee(n, buffer);
+      if (p[0] == 1 && formato.DuenoPaginaDatos(p, n) == t.definicion) return {n, 0, formato.TamanoPagina()};
+    }
+  }
+  ADD_FAILURE() << "Table1 sin página de datos";
+  return {};
+}
+
+class JetPropioDanado : public ::testing::TestWithParam<datos::jet::VersionJet> {};
+
+TEST_P(JetPropioDanado, CadaDanoDaUnErrorClaro) {
+  const bool jet3 = GetParam() == datos::jet::VersionJet::Jet3;
+  DirTemporal dir{"jet-propio-danado"};
+  const std::string original = dir.ruta() + "/original ñ.mdb";
+  const std::string bytes = Table1Propia(original, GetParam());
+  const std::size_t pagina = jet3 ? datos::jet::kPagina3 : datos::jet::kPagina;
+  const Sitio s = SitioDeTable1(original, jet3 ? jet::Jet3(1252) : jet::Jet4());
+  ASSERT_NE(s.pagina, 0u);
+  const std::size_t pag = s.pagina * pagina;
+  struct Caso {
+    const char* nombre;
+    std::function<void(std::string&)> dana;
+    const char* enMensaje;
+  };
+  std::vector<Caso> casos = {
+      {"vacio", [](std::string& b) { b.clear(); }, "demasiado corto"},
+      {"corto", [](std::string& b) { b.resize(10); }, "demasiado corto"},
+      {"sin cabecera completa", [](std::string& b) { b.resize(100); }, "incompleta"},
+      {"sin la pagina de datos", [&](std::string& b) { b.resize(pag); }, "truncado"},
+      {"cortado a media pagina", [&](std::string& b) { b.resize(pag + 100); }, "truncado"},
+      {"pagina de otro tipo", [&](std::string& b) { b[pag] = 0x02; }, "no es una página de datos"},
+      {"cifrado", [](std::string& b) { b[0x3E] = static_cast<char>(b[0x3E] ^ 0x5A); }, "cifrada"},
+  };
+  if (jet3) {
+    casos.push_back({"accdb", [](std::string& b) { b[0x14] = 3; }, ".accdb"});
+    casos.push_back({"texto en japonés",
+                     [](std::string& b) {
+                       b[0x3C] = static_cast<char>(b[0x3C] ^ ((1252 ^ 932) & 0xFF));
+                       b[0x3D] = static_cast<char>(b[0x3D] ^ ((1252 ^ 932) >> 8));
+                     },
+                     "página de códigos 932"});
+  } else {
+    casos.push_back({"accdb", [](std::string& b) { Parcha(b, 4 + 9, {'A', 'C', 'E'}); b[0x14] = 2; }, ".accdb"});
+    casos.push_back({"solo la primera pagina", [](std::string& b) { b.resize(jet::kPagina); }, "dañado"});
+  }
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    std::string danado = bytes;
+    c.dana(danado);
+    const std::string ruta = dir.ruta() + "/dañado.mdb";
+    prueba::Escribe(ruta, danado);
+    try {
+      Conexion cnn;
+      cnn.Open(Cadena(ruta));
+      Recordset rs;
+      rs.Open("SELECT * FROM Table1 ORDER BY A", cnn);
+      for (; !rs.Eof(); rs.MoveNext())
+        for (int i = 0; i < 9; ++i) rs.Campo(i);
+      ADD_FAILURE() << "sin error";
+    } catch (const ErrorEjecucion& e) {
+      EXPECT_NE(std::string(e.what()).find(c.enMensaje), std::string::npos) << e.what();
+      EXPECT_NE(std::string(e.what()).find("dañado.mdb"), std::string::npos) << e.what();
+    }
+  }
+  // The file as written reads whole.
+  Conexion cnn;
+  cnn.Open(Cadena(original));
+  Recordset rs;
+  rs.Open("SELECT B FROM Table1 ORDER BY A", cnn);
+  ASSERT_FALSE(rs.Eof());
+  EXPECT_EQ(rs.Campo(0), Valor("Núñez"));
+}
+
+INSTANTIATE_TEST_SUITE_P(, JetPropioDanado, ::testing::Values(datos::jet::VersionJet::Jet4, datos::jet::VersionJet::Jet3),
+                         [](const auto& i) { return i.param == datos::jet::VersionJet::Jet3 ? "Jet3" : "Jet4"; });
 
 }  // namespace
 }  // namespace velorina

@@ -56,7 +56,6 @@ struct Lectura {
 };
 
 TEST(TablaQueFalta, UnMensajeEnCadaProveedorYLectura) {
-  if (!prueba::ServidorPg() && prueba::ServidorPgObligatorio()) FAIL() << "sin servidor PostgreSQL de prueba";
   const std::vector<Lectura> lecturas = {
       {"sencilla", "SELECT EGR_NIT FROM EGRESOS", {}},
       {"con parámetros", "SELECT EGR_NIT FROM EGRESOS WHERE EGR_NUM=? AND EGR_CIA=?", {Valor(7), Valor("01")}},
@@ -99,6 +98,7 @@ TEST(TablaQueFalta, UnMensajeEnCadaProveedorYLectura) {
       }
     }
   }
+  VELORINA_SIN_PG_SALTA("solo los archivos de datos");
 }
 
 // A connection that failed to open: the query on it (3709) and the rows of

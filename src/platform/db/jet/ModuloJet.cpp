@@ -1,6 +1,6 @@
 // The tables of a Jet file as SQLite virtual tables: "CREATE VIRTUAL TABLE t
-// USING jet(k)" is the file's k-th table, scanned page by page in the order
-// of its usage map. Values are decoded only when SQLite asks for them.
+// USING velorina_jet(k)" is the file's k-th table, scanned page by page in
+// the order of its usage map. Values are decoded only when SQLite asks for them.
 #include "ModuloJet.h"
 
 #include <algorithm>

@@ -1,7 +1,6 @@
 #include "AjustesEnDisco.h"
 
-#include <QFileInfo>
-#include <QString>
+#include "../platform/Sistema.h"
 
 namespace velorina {
 
@@ -20,8 +19,8 @@ bool Iguales(const MdMovi& a, const MdMovi& b) {
 }  // namespace
 
 bool ExisteIni(const MdMovi& cfg) {
-  const QFileInfo f(QString::fromStdString(RutaIni(cfg)));
-  return f.isFile() && !f.isHidden();
+  sistema::Info info;
+  return sistema::Consulta(RutaIni(cfg), info) == 0 && info.normal && !info.oculto;
 }
 
 bool ReleeAjustes(MdMovi& cfg) {

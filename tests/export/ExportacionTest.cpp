@@ -1,0 +1,125 @@
+// The run both front ends start: the checks in the windows' order, the
+// parameters database opened by the run or lent by a window, a zone code the
+// lists do not hold, and the same file as the engine writes by itself.
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Fixtura.h"
+#include "InterlocutorGuion.h"
+#include "export/Exportacion.h"
+#include "export/Exportadores.h"
+#include "platform/Texto.h"
+
+namespace velorina {
+namespace {
+
+using prueba::Lee;
+
+prueba::Fixtura Datos() {
+  prueba::Fixtura f;
+  const Valor cien(*LeeMoneda("100.25")), cero(*LeeMoneda("0"));
+  f.tablas = {{"ZONAS", {{"01", "Centro"}}},
+              {"SUBZONAS", {{"011", "Centro norte", "01"}}},
+              {"NIT", {{"800100200", "Cliente", 1, "01", "011"}}},
+              {"MOVIMIENTO",
+               {{"RC", 1, "01", Fecha{2026, 3, 2}, "110505", "500", "Recibo", "800100200", cien, cero, "REC", "01", "N"},
+                {"RC", 1, "01", Fecha{2026, 3, 2}, "130505", "500", "Recibo", "800100200", cero, cien, "REC", "01", "N"}}},
+              {"FACTURAS", {{"FCR", 7, "01", Fecha{2026, 3, 9}, "800100200", "N", cien}}},
+              {"INFDOC", {{"FCR", 7, "01", 0}}}};
+  return f;
+}
+
+TEST(Exportacion, ChecasEnElOrdenDeLasVentanas) {
+  const std::optional<Fecha> marzo1 = Fecha{2026, 3, 1}, marzo31 = Fecha{2026, 3, 31};
+  const FiltroZona sinZona, zonaEnBlanco{true, "  ", false, ""}, subzonaEnBlanco{false, "", true, ""};
+  struct Caso {
+    std::optional<Fecha> desde, hasta;
+    FiltroZona filtro;
+    std::optional<CampoExportacion> campo;
+  };
+  const std::vector<Caso> casos = {
+      {marzo1, marzo31, sinZona, std::nullopt},
+      {std::nullopt, marzo31, zonaEnBlanco, CampoExportacion::Desde},  // the dates before the zones
+      {marzo1, std::nullopt, zonaEnBlanco, CampoExportacion::Hasta},
+      {marzo31, marzo1, sinZona, CampoExportacion::Desde},
+      {marzo1, marzo31, zonaEnBlanco, CampoExportacion::Zona},
+      {marzo1, marzo31, subzonaEnBlanco, CampoExportacion::Subzona},
+  };
+  for (const Caso& c : casos) {
+    const auto r = ChecaExportacion(c.desde, c.hasta, c.filtro);
+    ASSERT_EQ(r.has_value(), c.campo.has_value());
+    if (r) {
+      EXPECT_EQ(r->campo, *c.campo);
+      EXPECT_FALSE(r->mensaje.empty());
+    }
+  }
+}
+
+class ExportacionSqlite : public ::testing::Test {
+ protected:
+  void SetUp() override { cfg_ = prueba::CreaDatosSqlite(Datos(), datos_.ruta()); }
+  Pedido Contable(const std::string& nombre, FiltroZona filtro = {}) {
+    Pedido p;
+    p.tipo = 4;
+    p.ruta = datos_.ruta() + "/" + nombre;
+    p.desde = {2026, 3, 1};
+    p.hasta = {2026, 3, 31};
+    p.filtro = std::move(filtro);
+    return p;
+  }
+
+  prueba::DirTemporal datos_{"exportación año"};
+  MdMovi cfg_;
+  InterlocutorGuion guion_;
+};
+
+// Its own parameters connection or a window's: the same file as the engine
+// writes by itself, and its own connection closed after the run.
+TEST_F(ExportacionSqlite, PropiaOPrestadaElMismoArchivo) {
+  Conexion CnnPar;
+  CnnPar.Open(CadenaParametros(cfg_));
+  ContextoExportacion ctx{cfg_, CnnPar, {}, guion_};
+  const Pedido directo = Contable("directo.txt");
+  ASSERT_TRUE(GeneraContable(ctx, *directo.tipo, directo.ruta, directo.desde, directo.hasta));
+
+  Guardia g(guion_);
+  Enganches enganches{guion_};
+  for (bool prestada : {false, true}) {
+    const Pedido p = Contable(prestada ? "prestada.txt" : "propia.txt");
+    Exportacion e(cfg_, p);
+    e.Abre(g, prestada ? &CnnPar : nullptr);
+    const Resultado& r = e.Ejecuta(enganches);
+    EXPECT_TRUE(r.escrito);
+    EXPECT_EQ(r.lineas, 2);
+    EXPECT_EQ(r.resumen.desenlace, Desenlace::Escrito);
+    EXPECT_EQ(Lee(p.ruta), Lee(directo.ruta));
+    EXPECT_EQ(e.CnnPar().Abierta(), prestada);
+  }
+  EXPECT_TRUE(guion_.avisos.empty());
+  EXPECT_TRUE(guion_.preguntas.empty());
+}
+
+TEST_F(ExportacionSqlite, CodigoQueLasListasNoTienen) {
+  Guardia g(guion_);
+  struct Caso {
+    FiltroZona filtro;
+    std::optional<std::string> mensaje;
+  };
+  const std::vector<Caso> casos = {
+      {{true, "01", false, ""}, std::nullopt},
+      {{true, " 01 ", true, "011"}, std::nullopt},
+      {{true, "99", false, ""}, "la zona '99' no está en ZONAS"},
+      {{false, "", true, "999"}, "la sub-zona '999' no está en SUBZONAS"},
+  };
+  for (const Caso& c : casos) {
+    Exportacion e(cfg_, Contable("zona.txt", c.filtro));
+    e.Abre(g);
+    EXPECT_EQ(e.CodigoDesconocido(g), c.mensaje) << c.filtro.codZona << "/" << c.filtro.codSubzona;
+  }
+}
+
+}  // namespace
+}  // namespace velorina
