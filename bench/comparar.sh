@@ -20,16 +20,8 @@ exige valgrind cmp
 TRABAJO=$(mktemp -d)
 trap 'rm -rf "$TRABAJO"' EXIT
 export XDG_DATA_HOME="$TRABAJO/historial"  # the runs here are no exports of whoever measures
-AA=${ANIO:2:2}
 
-for d in sqlite jet4 jet3; do
-  mkdir -p "$TRABAJO/$d"
-  case $d in
-    sqlite) f=(--sqlite) ;; jet4) f=() ;; jet3) f=(--formato jet3) ;;
-  esac
-  "$BIN/velorina-muestra" --dir "$TRABAJO/$d" "${f[@]}" --lineas "$LINEAS" --anio "$ANIO" --semilla 1 >/dev/null
-  ini_jet "$TRABAJO/$d" "$TRABAJO/$d.ini"
-done
+tres_formas "$TRABAJO" "$LINEAS"
 
 instrucciones() {
   valgrind --tool=callgrind --callgrind-out-file=/dev/null "$@" 2>&1 >/dev/null |
@@ -50,7 +42,7 @@ compara() {
     'BEGIN { printf "%+.2f %%", (a - b) * 100 / b }')" "$igual" "$(wc -c <"$TRABAJO/n-$nombre.txt")"
 }
 printf '%-28s %14s %14s\n' "exportación ($LINEAS líneas)" referencia nuevo
-for d in sqlite jet4 jet3; do
+for d in s j4 j3; do
   compara "comprobantes-todos-$d" "$d" comprobantes --tipo 4 --desde "$DESDE" --hasta "$HASTA"
   compara "comprobantes-recibos-$d" "$d" comprobantes --tipo 0 --desde "01-03-$ANIO" --hasta "31-03-$ANIO" --zona 01
   compara "creditos-$d" "$d" creditos --desde "$DESDE" --hasta "$HASTA"

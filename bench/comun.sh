@@ -40,6 +40,21 @@ mide() {
   echo "$mejor"
 }
 
+# The same sample rows ($2 lines) in three forms under folder $1: s (the
+# SQLite stand-in), j4 (Jet 4 files), j3 (Jet 3), each with its settings
+# file $1/s.ini, $1/j4.ini, $1/j3.ini.
+tres_formas() {
+  local d f
+  for d in s j4 j3; do
+    mkdir -p "$1/$d"
+    case $d in
+      s) f=(--sqlite) ;; j4) f=() ;; j3) f=(--formato jet3) ;;
+    esac
+    "$BIN/velorina-muestra" --dir "$1/$d" "${f[@]}" --lineas "$2" --anio "$ANIO" --semilla 1 >/dev/null
+    ini_jet "$1/$d" "$1/$d.ini"
+  done
+}
+
 # A settings file ($2) naming the data folder $1 as Access files.
 ini_jet() { printf '{TYPE}=JET\r\n{SERVER}=%s/\r\n{DBNAME}=\r\n{USERNAME}=\r\n{PASSWORD}=\r\n' "$1" >"$2"; }
 

@@ -131,14 +131,7 @@ echo "memoria pico de las exportaciones: objetivo < 64 MB"
 if [ "${INSTRUCCIONES:-0}" = 1 ]; then
   exige valgrind
   n=$((LINEAS / 10))
-  for d in s j4 j3; do
-    mkdir -p "$TRABAJO/i/$d"
-    case $d in
-      s) f=(--sqlite) ;; j4) f=() ;; j3) f=(--formato jet3) ;;
-    esac
-    "$BIN/velorina-muestra" --dir "$TRABAJO/i/$d" "${f[@]}" --lineas "$n" --anio "$ANIO" --semilla 1 >/dev/null
-    ini_jet "$TRABAJO/i/$d" "$TRABAJO/i/$d.ini"
-  done
+  tres_formas "$TRABAJO/i" "$n"
   instrucciones() {
     valgrind --tool=callgrind --callgrind-out-file=/dev/null "$@" 2>&1 >/dev/null | awk '/refs:/ { gsub(",", "", $NF); print $NF }'
   }

@@ -11,6 +11,7 @@
 #include "../platform/Errores.h"
 #include "../platform/Sistema.h"
 #include "../platform/Texto.h"
+#include "Textos.h"
 
 namespace velorina::historial {
 
@@ -99,24 +100,6 @@ bool EsHex(std::string_view t) {
 std::string NombreArchivo(std::string_view ruta) {
   const std::size_t p = ruta.find_last_of(SEPARADORES);
   return std::string(p == std::string_view::npos ? ruta : ruta.substr(p + 1));
-}
-
-std::string Miles(std::uint64_t n) {
-  const std::string d = std::to_string(n);
-  std::string r;
-  for (std::size_t i = 0; i < d.size(); ++i) {
-    if (i > 0 && (d.size() - i) % 3 == 0) r += '.';
-    r += d[i];
-  }
-  return r;
-}
-
-// As the run's summary writes amounts: "1.234,5000".
-std::string Importe(Moneda m) {
-  const bool negativo = m.diezmilesimas < 0;
-  const std::uint64_t mag = negativo ? 0 - static_cast<std::uint64_t>(m.diezmilesimas)
-                                     : static_cast<std::uint64_t>(m.diezmilesimas);
-  return (negativo ? "-" : "") + Miles(mag / 10000) + "," + std::to_string(10000 + mag % 10000).substr(1);
 }
 
 std::string Clase(const Entrada& e) {
@@ -291,9 +274,9 @@ std::string Listado(const std::string& ruta) {
     s += "  " + Miles(static_cast<std::uint64_t>(e.registros < 0 ? 0 : e.registros)) +
          (e.registros == 1 ? " registro" : " registros");
     if (e.exportacion == Exportacion::Comprobantes)
-      s += ", débitos " + Importe(e.debitos) + ", créditos " + Importe(e.creditos);
+      s += ", débitos " + ImporteResumen(e.debitos) + ", créditos " + ImporteResumen(e.creditos);
     else
-      s += ", total neto " + Importe(e.debitos);
+      s += ", total neto " + ImporteResumen(e.debitos);
     if (!e.origen.empty()) s += "  origen " + e.origen;
     s += "  — " + e.ruta;
     if (!e.sha256.empty()) s += "  SHA-256 " + e.sha256;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "../platform/Texto.h"
+#include "Textos.h"
 #include "Escritor.h"
 
 namespace velorina {
@@ -30,18 +31,10 @@ std::int64_t Resta(std::int64_t a, std::int64_t b) {
   return d;
 }
 
-// Digits of a count with "." every three from the right, as the summary's.
-std::string Miles(long n) {
-  const std::string d = std::to_string(n < 0 ? 0 : n);
-  std::string r;
-  for (std::size_t i = 0; i < d.size(); ++i) {
-    if (i > 0 && (d.size() - i) % 3 == 0) r += '.';
-    r += d[i];
-  }
-  return r;
+// A count as the summary writes it, with its word.
+std::string Cuenta(long n, const char* uno, const char* varios) {
+  return Miles(static_cast<std::uint64_t>(n < 0 ? 0 : n)) + " " + (n == 1 ? uno : varios);
 }
-
-std::string Cuenta(long n, const char* uno, const char* varios) { return Miles(n) + " " + (n == 1 ? uno : varios); }
 
 int Orden(Hallazgo h) { return static_cast<int>(h); }
 
@@ -304,7 +297,7 @@ std::string Revision::LineaResumen() const {
   auto parte = [&](const std::string& t) { s += (s.empty() ? "Revisión: " : ", ") + t; };
   if (noCuadran_ > 0) {
     std::string t = noCuadran_ == 1 ? "1 comprobante no cuadra en el archivo"
-                                    : Miles(noCuadran_) + " comprobantes no cuadran en el archivo";
+                                    : Miles(static_cast<std::uint64_t>(noCuadran_)) + " comprobantes no cuadran en el archivo";
     if (noCuadran_ == 1) t += cuadranEnBase_ == 1 ? " (cuadra en la base)" : " (tampoco cuadra en la base)";
     else if (cuadranEnBase_ == 0) t += " (ninguno cuadra en la base)";
     else t += " (" + Cuenta(cuadranEnBase_, "cuadra", "cuadran") + " en la base)";

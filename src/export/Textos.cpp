@@ -11,28 +11,6 @@ namespace velorina {
 
 namespace {
 
-// Digits of a whole number with "." every three from the right.
-std::string Miles(std::uint64_t n) {
-  std::string digitos = std::to_string(n), r;
-  for (std::size_t i = 0; i < digitos.size(); ++i) {
-    if (i > 0 && (digitos.size() - i) % 3 == 0) r += '.';
-    r += digitos[i];
-  }
-  return r;
-}
-
-// Always the four decimals that currency holds: every total of a line in
-// one form, exact, so that a mismatch of a few ten-thousandths never reads
-// as "descuadre de 0,00".
-std::string Importe(Moneda m) {
-  const bool negativo = m.diezmilesimas < 0;
-  // Through unsigned: the most negative amount has no positive twin.
-  const std::uint64_t magnitud = negativo ? 0 - static_cast<std::uint64_t>(m.diezmilesimas)
-                                          : static_cast<std::uint64_t>(m.diezmilesimas);
-  const std::string decimales = std::to_string(10000 + magnitud % 10000).substr(1);
-  return (negativo ? "-" : "") + Miles(magnitud / 10000) + "," + decimales;
-}
-
 std::string Segundos(double s) {
   char b[32];
   std::snprintf(b, sizeof b, "%.1f", s < 0 ? 0.0 : s);
@@ -51,6 +29,28 @@ Moneda Diferencia(Moneda a, Moneda b) {
 
 }  // namespace
 
+// Digits of a whole number with "." every three from the right.
+std::string Miles(std::uint64_t n) {
+  std::string digitos = std::to_string(n), r;
+  for (std::size_t i = 0; i < digitos.size(); ++i) {
+    if (i > 0 && (digitos.size() - i) % 3 == 0) r += '.';
+    r += digitos[i];
+  }
+  return r;
+}
+
+// Always the four decimals that currency holds: every total of a line in
+// one form, exact, so that a mismatch of a few ten-thousandths never reads
+// as "descuadre de 0,00".
+std::string ImporteResumen(Moneda m) {
+  const bool negativo = m.diezmilesimas < 0;
+  // Through unsigned: the most negative amount has no positive twin.
+  const std::uint64_t magnitud = negativo ? 0 - static_cast<std::uint64_t>(m.diezmilesimas)
+                                          : static_cast<std::uint64_t>(m.diezmilesimas);
+  const std::string decimales = std::to_string(10000 + magnitud % 10000).substr(1);
+  return (negativo ? "-" : "") + Miles(magnitud / 10000) + "," + decimales;
+}
+
 std::string TextoResumen(const Resumen& r, bool contable) {
   std::string s = contable ? "Archivo de Contabilidad: " : "Archivo de Créditos: ";
   s += Miles(static_cast<std::uint64_t>(r.registros < 0 ? 0 : r.registros));
@@ -58,10 +58,10 @@ std::string TextoResumen(const Resumen& r, bool contable) {
   if (r.fueraDeRango) {
     s += ", totales fuera del rango de la moneda";
   } else if (contable) {
-    s += ", débitos " + Importe(r.debitos) + ", créditos " + Importe(r.creditos);
-    if (r.debitos != r.creditos) s += ", descuadre de " + Importe(Diferencia(r.debitos, r.creditos));
+    s += ", débitos " + ImporteResumen(r.debitos) + ", créditos " + ImporteResumen(r.creditos);
+    if (r.debitos != r.creditos) s += ", descuadre de " + ImporteResumen(Diferencia(r.debitos, r.creditos));
   } else {
-    s += ", total neto " + Importe(r.debitos);
+    s += ", total neto " + ImporteResumen(r.debitos);
   }
   if (r.omitidos > 0)
     s += ", " + Miles(static_cast<std::uint64_t>(r.omitidos)) + (r.omitidos == 1 ? " registro omitido" : " registros omitidos");

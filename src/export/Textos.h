@@ -3,6 +3,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <string>
 
 #include "../platform/Moneda.h"
@@ -34,6 +35,12 @@ struct Resumen {
   // copy of the old one, and that was not agreed to.
   bool sinCopia = false;
 };
+
+// Digits of a whole number with "." every three from the right: "886.302".
+std::string Miles(std::uint64_t n);
+// An amount as the summary writes it, always with the four decimals that
+// currency holds: "1.234,5000".
+std::string ImporteResumen(Moneda m);
 
 // The summary line of a written file, as the window shows it and the
 // command line prints it: "Archivo de Contabilidad: 886.302 registros, ...".
