@@ -119,7 +119,12 @@ int GuardaRevision(const Revision& revision, const std::string& ruta) {
     return kBien;
   }
   try {
-    revision.GuardaCsv(ruta);
+    // Nobody could agree to losing the old file: never in place.
+    if (!revision.GuardaCsv(ruta)) {
+      std::cerr << "velorina-export: el archivo se escribió; la revisión '" << ruta
+                << "' solo puede escribirse en su lugar, sin copia de seguridad: no se escribió.\n";
+      return kSinCopia;
+    }
   } catch (const ErrorEjecucion& e) {
     std::cerr << "Error No." << e.numero() << ": " << e.descripcion() << "\n"
               << "velorina-export: el archivo se escribió; la revisión '" << ruta << "' no.\n";
@@ -160,6 +165,12 @@ int Ejecuta(const cli::Argumentos& a, const std::string& rutaApp, const std::str
                                                                       : "' existe !") +
                              " Use --reemplazar para reemplazarlo.";
   if (existia && !a.reemplazar) return Falla(existe, kExiste);
+  // The review's file follows the same rule, before anything is written.
+  if (a.revision && *a.revision != "-" && !a.reemplazar) {
+    sistema::Info otro;
+    if (sistema::Consulta(*a.revision, otro) == 0)
+      return Falla("Revisión: el archivo '" + *a.revision + "' existe ! Use --reemplazar para reemplazarlo.", kExiste);
+  }
   sistema::AtiendeInterrupciones(AlInterrumpir);
 
   Pedido pedido;

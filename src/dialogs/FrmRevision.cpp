@@ -176,7 +176,13 @@ void FrmRevision::Guardar() {
                                  QStringLiteral("El archivo %1 ya existe. ¿Desea reemplazarlo?").arg(Cmd1.FileName)))
     return;
   try {
-    revision_.GuardaCsv(ruta);
+    // Written in place, without a copy of the old file, only when agreed to.
+    if (!revision_.GuardaCsv(ruta) &&
+        CajaMensaje::PreguntaSiNo(QStringLiteral("Guardar revisión"),
+                                  QStringLiteral("El archivo %1 solo puede escribirse en su lugar: si no termina, "
+                                                 "quedará incompleto. ¿Desea reemplazarlo sin copia de seguridad?")
+                                      .arg(Cmd1.FileName)))
+      revision_.GuardaCsv(ruta, true);
   } catch (const ErrorEjecucion& e) {
     CajaMensaje::Advertencia(
         QStringLiteral("No se pudo guardar la revisión: %1").arg(QString::fromStdString(e.descripcion())),

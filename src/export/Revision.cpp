@@ -335,12 +335,16 @@ std::string Revision::Csv() const {
   return r;
 }
 
-void Revision::GuardaCsv(const std::string& ruta) const {
+bool Revision::GuardaCsv(const std::string& ruta, bool enSitio) const {
   ArchivoSalida a;
-  if (!a.Abre(ruta)) a.AbreEnSitio();
+  if (!a.Abre(ruta)) {
+    if (!enSitio) return false;
+    a.AbreEnSitio();
+  }
   a.EscribeLinea(CabeceraCsv());
   for (std::size_t i = 0; i < Filas(); ++i) a.EscribeLinea(LineaCsv(i));
   a.Cierra();
+  return true;
 }
 
 }  // namespace velorina

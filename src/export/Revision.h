@@ -128,9 +128,11 @@ class Revision {
   // The file's bytes: each line in Windows-1252 followed by CR LF.
   std::string Csv() const;
   // Writes the file through ArchivoSalida (Escritor.h): the old file at
-  // `ruta` stays as it was until the new one is complete. Errors as the
+  // `ruta` stays as it was until the new one is complete. False, with
+  // nothing changed, when the file could only be written in place, without
+  // a copy of the old one, unless `enSitio` agrees to that. Errors as the
   // classic file errors naming `ruta`.
-  void GuardaCsv(const std::string& ruta) const;
+  bool GuardaCsv(const std::string& ruta, bool enSitio = false) const;
 
  private:
   struct Sumas {

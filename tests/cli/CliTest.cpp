@@ -207,6 +207,19 @@ TEST_F(Cli, ArchivoExistente) {
   s = Corre(Orden("comprobantes", {"--reemplazar"}));
   EXPECT_EQ(s.estado, 0);
   EXPECT_EQ(Lee(salida_), kRc10 + kRc11);
+
+  // The review's file too, before the export is written.
+  const std::string revision = dir_.ruta() + "/revisión año.csv", nueva = dir_.ruta() + "/otra.txt";
+  Escribe(revision, "previa");
+  s = Corre({"comprobantes", "--desde", "01-03-2026", "--hasta", "31-03-2026", "--salida", nueva, "--ini", ini_,
+             "--revision", revision});
+  EXPECT_EQ(s.estado, 3);
+  EXPECT_EQ(s.err, "Revisión: el archivo '" + revision + "' existe ! Use --reemplazar para reemplazarlo.\n");
+  EXPECT_EQ(Lee(revision), "previa");
+  EXPECT_FALSE(fs::exists(nueva));
+  s = Corre(Orden("comprobantes", {"--reemplazar", "--revision", revision}));
+  EXPECT_EQ(s.estado, 0) << s.err;
+  EXPECT_EQ(Lee(revision).rfind("Hallazgo;Tipo;N\xFAmero;", 0), 0u);
 }
 
 // A run-time error is printed, answered Abort, and ends with status 1; the
