@@ -287,7 +287,7 @@ void FrmExportacion::DejaConexion() {
 }
 
 void FrmExportacion::MuestraOrigen() {
-  const QString origen = cfg_.CnnCargada ? QString::fromStdString(cfg_.CnnServidor + "." + cfg_.CnnBase)
+  const QString origen = cfg_.CnnCargada ? QString::fromStdString(OrigenDatos(cfg_))
                                          : QStringLiteral("no hay información de conexión");
   // A long data directory shortened in the middle, whole in the tip.
   const int ancho = width() - LabCnn->x() - Tw(120);
