@@ -3,6 +3,7 @@
 // lists do not hold, and the same file as the engine writes by itself.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <optional>
 #include <string>
 #include <vector>
@@ -100,6 +101,57 @@ TEST_F(ExportacionSqlite, PropiaOPrestadaElMismoArchivo) {
   }
   EXPECT_TRUE(guion_.avisos.empty());
   EXPECT_TRUE(guion_.preguntas.empty());
+}
+
+// The file written is noted in the history; a history that cannot be
+// written costs one line after the summary, never the export.
+TEST_F(ExportacionSqlite, ElHistorialNuncaCuestaLaExportacion) {
+#ifdef _WIN32
+  const char* variable = "LOCALAPPDATA";
+#else
+  const char* variable = "XDG_DATA_HOME";
+#endif
+  const char* antes = std::getenv(variable);
+  const std::string previo = antes ? antes : "";
+  struct Repone {
+    const char* variable;
+    bool habia;
+    std::string valor;
+    ~Repone() {
+      if (habia) setenv(variable, valor.c_str(), 1);
+      else unsetenv(variable);
+    }
+  } repone{variable, antes != nullptr, previo};
+  Guardia g(guion_);
+  Enganches enganches{guion_};
+  struct Caso {
+    std::string carpeta;
+    bool anotada;
+  };
+  // A file where the folder should be: no history there.
+  const std::string estorbo = datos_.ruta() + "/un archivo, no una carpeta";
+  prueba::Escribe(estorbo, "x");
+  for (const Caso& c : {Caso{datos_.ruta() + "/datos de Núñez", true}, Caso{estorbo + "/debajo", false}}) {
+    setenv(variable, c.carpeta.c_str(), 1);
+    const Pedido p = Contable(c.anotada ? "anotada.txt" : "sin anotar.txt");
+    Exportacion e(cfg_, p);
+    e.Abre(g);
+    const Resultado& r = e.Ejecuta(enganches);
+    EXPECT_TRUE(r.escrito);
+    EXPECT_EQ(Lee(p.ruta).size(), 2u * 122);
+    EXPECT_EQ(r.historial.empty(), c.anotada) << r.historial;
+    const std::vector<std::string> mas = LineasAdicionales(r);
+    if (c.anotada) {
+      EXPECT_TRUE(mas.empty());
+      EXPECT_EQ(YaExportado(p.tipo, {2026, 3, 15}, {2026, 4, 30}).rfind("Ya exportado: 01/03/2026–31/03/2026 el ", 0),
+                0u);
+      EXPECT_EQ(YaExportado(p.tipo, {2026, 4, 1}, {2026, 4, 30}), "");
+      EXPECT_EQ(YaExportado(std::nullopt, {2026, 3, 1}, {2026, 3, 31}), "");  // credits: another kind
+    } else {
+      ASSERT_EQ(mas.size(), 1u);
+      EXPECT_EQ(mas[0].rfind("No se pudo anotar la exportación en el historial: ", 0), 0u) << mas[0];
+    }
+  }
 }
 
 TEST_F(ExportacionSqlite, CodigoQueLasListasNoTienen) {
