@@ -454,6 +454,22 @@ TEST(JetAccess97, CabecerasQueNoSeLeen) {
   }
 }
 
+// Reads every row and column of Table1 (nine columns): the error's words,
+// or "" when the file read whole.
+std::string ErrorAlLeerTable1(const std::string& ruta) {
+  try {
+    Conexion cnn;
+    cnn.Open(Cadena(ruta));
+    Recordset rs;
+    rs.Open("SELECT * FROM Table1 ORDER BY A", cnn);
+    for (; !rs.Eof(); rs.MoveNext())
+      for (int i = 0; i < 9; ++i) rs.Campo(i);
+  } catch (const ErrorEjecucion& e) {
+    return e.what();
+  }
+  return "";
+}
+
 TEST(JetDanado, CadaDanoDaUnErrorClaroYNingunFallo) {
   std::string original = Compartido("access2000.mdb");
   if (!std::filesystem::exists(original)) GTEST_SKIP() << Falta(original);
@@ -492,17 +508,12 @@ TEST(JetDanado, CadaDanoDaUnErrorClaroYNingunFallo) {
     prueba::Escribe(ruta, danado);
     testing::internal::CaptureStderr();
     testing::internal::CaptureStdout();
-    try {
-      Conexion cnn;
-      cnn.Open(Cadena(ruta));
-      Recordset rs;
-      rs.Open("SELECT * FROM Table1 ORDER BY A", cnn);
-      for (; !rs.Eof(); rs.MoveNext())
-        for (int i = 0; i < 9; ++i) rs.Campo(i);
+    const std::string error = ErrorAlLeerTable1(ruta);
+    if (error.empty()) {
       ADD_FAILURE() << "sin error: " << c.nombre;
-    } catch (const ErrorEjecucion& e) {
-      EXPECT_NE(std::string(e.what()).find(c.enMensaje), std::string::npos) << c.nombre << ": " << e.what();
-      EXPECT_NE(std::string(e.what()).find("danado.mdb"), std::string::npos) << c.nombre << ": " << e.what();
+    } else {
+      EXPECT_NE(error.find(c.enMensaje), std::string::npos) << c.nombre << ": " << error;
+      EXPECT_NE(error.find("danado.mdb"), std::string::npos) << c.nombre << ": " << error;
     }
     // libmdb's own complaints (English on stderr, dumps of rows on stdout) stay off both.
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << c.nombre;
@@ -592,17 +603,12 @@ TEST_P(JetPropioDanado, CadaDanoDaUnErrorClaro) {
     c.dana(danado);
     const std::string ruta = dir.ruta() + "/dañado.mdb";
     prueba::Escribe(ruta, danado);
-    try {
-      Conexion cnn;
-      cnn.Open(Cadena(ruta));
-      Recordset rs;
-      rs.Open("SELECT * FROM Table1 ORDER BY A", cnn);
-      for (; !rs.Eof(); rs.MoveNext())
-        for (int i = 0; i < 9; ++i) rs.Campo(i);
+    const std::string error = ErrorAlLeerTable1(ruta);
+    if (error.empty()) {
       ADD_FAILURE() << "sin error";
-    } catch (const ErrorEjecucion& e) {
-      EXPECT_NE(std::string(e.what()).find(c.enMensaje), std::string::npos) << e.what();
-      EXPECT_NE(std::string(e.what()).find("dañado.mdb"), std::string::npos) << e.what();
+    } else {
+      EXPECT_NE(error.find(c.enMensaje), std::string::npos) << error;
+      EXPECT_NE(error.find("dañado.mdb"), std::string::npos) << error;
     }
   }
   // The file as written reads whole.
