@@ -19,6 +19,7 @@
 #include "Motor.h"
 #include "Registros.h"
 #include "Revision.h"
+#include "Textos.h"
 
 namespace velorina {
 
@@ -61,8 +62,6 @@ std::string SqlEgresos(const std::string& fechas) {
 
 const Valor kNulo;
 
-constexpr const char* kTitulo = "Archivo de Contabilidad";
-
 // Column positions of a movement query, found once per query.
 struct Columnas {
   int tip = -1, num = -1, cia = -1, fec = -1, cue = -1, doc = -1, det = -1, deb = -1, cre = -1, tdc = -1,
@@ -94,7 +93,7 @@ class MotorContable : public motor::Motor {
  public:
   MotorContable(ContextoExportacion& ctx, std::int16_t tipo, const std::string& ruta, const Fecha& FecIni,
                 const Fecha& FecFin)
-      : Motor(ctx, kTitulo, ruta, FecIni, FecFin), tipo_(tipo), zona_(ctx.CnnPar, ctx.filtro), agencias_(ctx.CnnPar) {}
+      : Motor(ctx, TituloExportacion(true), ruta, FecIni, FecFin), tipo_(tipo), zona_(ctx.CnnPar, ctx.filtro), agencias_(ctx.CnnPar) {}
 
  private:
   void Abre() override {

@@ -12,6 +12,7 @@
 #include "Filas.h"
 #include "Motor.h"
 #include "Registros.h"
+#include "Textos.h"
 
 namespace velorina {
 
@@ -27,13 +28,11 @@ std::string SqlFacturas(const std::string& fechas) {
 
 const Valor kNulo;
 
-constexpr const char* kTitulo = "Archivo de Créditos";
-
 // The credits engine: the invoices, one line each.
 class MotorCreditos : public motor::Motor {
  public:
   MotorCreditos(ContextoExportacion& ctx, const std::string& ruta, const Fecha& FecIni, const Fecha& FecFin)
-      : Motor(ctx, kTitulo, ruta, FecIni, FecFin), zona_(ctx.CnnPar, ctx.filtro), agencias_(ctx.CnnPar) {}
+      : Motor(ctx, TituloExportacion(false), ruta, FecIni, FecFin), zona_(ctx.CnnPar, ctx.filtro), agencias_(ctx.CnnPar) {}
 
  private:
   void Abre() override {

@@ -56,8 +56,6 @@ std::string YaExportado(const std::optional<std::int16_t>& tipo, const Fecha& de
   return h ? historial::TextoYaExportado(*h) : std::string();
 }
 
-const char* TituloExportacion(bool contable) { return contable ? "Archivo de Contabilidad" : "Archivo de Créditos"; }
-
 std::optional<RechazoExportacion> ChecaExportacion(const std::optional<Fecha>& desde,
                                                    const std::optional<Fecha>& hasta, const FiltroZona& filtro) {
   if (auto r = ChecaFechas(desde, hasta)) return r;

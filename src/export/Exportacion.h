@@ -72,10 +72,6 @@ std::string OrigenDatos(const MdMovi& cfg);
 // cannot be read.
 std::string YaExportado(const std::optional<std::int16_t>& tipo, const Fecha& desde, const Fecha& hasta);
 
-// "Archivo de Contabilidad" or "Archivo de Créditos": the title of the
-// export's questions and messages.
-const char* TituloExportacion(bool contable);
-
 // The values' checks before a run, in the windows' order: the first and
 // last day, then the zone boxes.
 std::optional<RechazoExportacion> ChecaExportacion(const std::optional<Fecha>& desde,

@@ -29,6 +29,8 @@ Moneda Diferencia(Moneda a, Moneda b) {
 
 }  // namespace
 
+const char* TituloExportacion(bool contable) { return contable ? "Archivo de Contabilidad" : "Archivo de Créditos"; }
+
 // Digits of a whole number with "." every three from the right.
 std::string Miles(std::uint64_t n) {
   std::string digitos = std::to_string(n), r;
@@ -52,7 +54,7 @@ std::string ImporteResumen(Moneda m) {
 }
 
 std::string TextoResumen(const Resumen& r, bool contable) {
-  std::string s = contable ? "Archivo de Contabilidad: " : "Archivo de Créditos: ";
+  std::string s = std::string(TituloExportacion(contable)) + ": ";
   s += Miles(static_cast<std::uint64_t>(r.registros < 0 ? 0 : r.registros));
   s += r.registros == 1 ? " registro" : " registros";
   if (r.fueraDeRango) {

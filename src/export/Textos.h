@@ -36,6 +36,10 @@ struct Resumen {
   bool sinCopia = false;
 };
 
+// "Archivo de Contabilidad" or "Archivo de Créditos": the title of the
+// export's questions, messages and summary.
+const char* TituloExportacion(bool contable);
+
 // Digits of a whole number with "." every three from the right: "886.302".
 std::string Miles(std::uint64_t n);
 // An amount as the summary writes it, always with the four decimals that
