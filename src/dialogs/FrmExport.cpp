@@ -508,8 +508,18 @@ void FrmExportacion::MuestraExportado() {
     texto = YaExportado(tipo, *desde, *hasta);
   }
   const QString completo = QString::fromStdString(texto);
-  // A long file name shortened in the middle, whole in the tip.
-  LabExportado->setText(LabExportado->fontMetrics().elidedText(completo, Qt::ElideMiddle, LabExportado->width()));
+  // The days and when stay whole; a long file name is shortened in its
+  // middle, whole in the tip.
+  const QString separador = QStringLiteral(" — ");
+  const int donde = completo.lastIndexOf(separador);
+  const QFontMetrics medida = LabExportado->fontMetrics();
+  QString visible = completo;
+  if (donde >= 0) {
+    const QString antes = completo.left(donde + separador.size());
+    visible = antes + medida.elidedText(completo.mid(antes.size()), Qt::ElideMiddle,
+                                        std::max(0, LabExportado->width() - medida.horizontalAdvance(antes)));
+  }
+  LabExportado->setText(medida.elidedText(visible, Qt::ElideRight, LabExportado->width()));
   LabExportado->setToolTip(completo);
   LabExportado->setVisible(!completo.isEmpty());
 }
@@ -535,6 +545,9 @@ void FrmExportacion::AjustaFranja() {
   if (crece == 0) return;
   setFixedHeight(height() + crece);
   if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget())) sub->setFixedHeight(sub->height() + crece);
+  // The room gained is painted as the window's own (under Wine nothing else
+  // asks for it where no child was resized).
+  update();
 }
 
 void FrmExportacion::CierraPropio() {
